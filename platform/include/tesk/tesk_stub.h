@@ -1,0 +1,92 @@
+/*
+ * Control side of the stand-in framework: what the host program and the tests
+ * use to build input trees, set up a mapping context, read back what the
+ * plug-in built, and journal or fail the framework's calls. The plug-in never
+ * includes this header.
+ */
+#ifndef TESK_STUB_H
+#define TESK_STUB_H
+
+#include "tesk/tesk_map.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Framework-specific failure codes of the stand-in (never the plug-in's). */
+#define TESK_RC_NOT_FOUND 0xaaf2e100u
+#define TESK_RC_BAD_PATH 0xaaf2e200u
+#define TESK_RC_LEAFREF 0xaaf2e300u
+#define TESK_RC_NO_LIST 0xaaf2e400u
+#define TESK_RC_STACK 0xaaf2e500u
+
+/* ---- trees -------------------------------------------------------------------
+ * A tree owns its nodes and strings. Its root is a synthetic node without tag
+ * whose children are the top-level nodes. A request tree (one the plug-in
+ * fills with a native request) takes an empty text as a selection; a reply tree
+ * keeps it as an empty value. */
+typedef enum { TESK_TREE_REQUEST = 1, TESK_TREE_REPLY = 2, TESK_TREE_INPUT = 3 } tesk_tree_kind_t;
+
+typedef struct tesk_tree tesk_tree_t;
+
+tesk_tree_t *tesk_tree_new(tesk_tree_kind_t kind);
+void tesk_tree_free(tesk_tree_t *tree);
+tesk_node_t *tesk_tree_root(tesk_tree_t *tree);
+tesk_tree_kind_t tesk_tree_kind(const tesk_tree_t *tree);
+
+/* Input building: appends a child (value NULL: none). Pointers returned stay
+ * valid until tesk_tree_finalize, which lays every child array out
+ * contiguously and returns the root; after it, walk the tree from the root. */
+tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const char *tag,
+                                 const char *ns, const char *value);
+tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree);
+
+/* Number of nodes in the tree (root excluded). */
+size_t tesk_tree_node_count(const tesk_tree_t *tree);
+
+/* ---- mapping context ----------------------------------------------------------- */
+
+/* Sets up ctx for one request; the framework state it allocates is released,
+ * by tesk_ctx_release (tesk_strdup copies are not: see below). */
+void tesk_ctx_init(tesk_map_ctx_t *ctx, tesk_request_t *request);
+void tesk_ctx_release(tesk_map_ctx_t *ctx);
+
+/* What a test checks after an entry returns. */
+size_t tesk_ctx_hierarchy_depth(const tesk_map_ctx_t *ctx);
+size_t tesk_ctx_hierarchy_faults(const tesk_map_ctx_t *ctx);
+size_t tesk_ctx_output_list_size(const tesk_map_ctx_t *ctx);
+size_t tesk_ctx_itree_size(const tesk_map_ctx_t *ctx);
+size_t tesk_ctx_error_path_count(const tesk_map_ctx_t *ctx);
+const char *tesk_ctx_error_path(const tesk_map_ctx_t *ctx); /* last, or NULL */
+
+/* ---- framework-owned strings ----------------------------------------------------
+ * tesk_strdup copies belong to the framework's records; the stand-in keeps
+ * them, with their owner labels, until tesk_strdup_free_all. */
+const char *tesk_strdup_owner(const char *text); /* NULL: no live copy */
+size_t tesk_strdup_live(void);
+void tesk_strdup_free_all(void);
+
+/* ---- journal and fault injection ------------------------------------------------
+ * Each framework call is journaled as one line "function arg=value ... -> rc". */
+void tesk_journal_enable(int on);
+void tesk_journal_clear(void);
+size_t tesk_journal_count(void);
+const char *tesk_journal_line(size_t i);
+
+/* Makes the nth (1-based; 0: every) call of func fail with rc, among the calls
+ * whose path, list path or key contains match (NULL: any). */
+void tesk_fault_add(const char *func, const char *match, unsigned nth, uint32_t rc);
+void tesk_fault_clear(void);
+
+/* ---- logging ------------------------------------------------------------------------
+ * Every filtered log line and trace-buffer line is handed to the sink. */
+enum { TESK_LOG_FILTER = 0, TESK_LOG_TRACE_BUFFER = 1 };
+typedef void (*tesk_log_sink_fn)(void *arg, int channel, const char *line);
+void tesk_log_set_sink(tesk_log_sink_fn fn, void *arg);
+void tesk_trace_index_reset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,60 @@
+// Test harness shared by the suites: loads XML through the host's loader,
+// runs one entry of the plug-in with a fresh context, and keeps what came out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tesk/tesk_stub.h"
+
+namespace ocptest {
+
+struct Options {
+    uint32_t op = OP_READ_OPER;
+    uint32_t config_leaf_mode = 0;
+    uint32_t config_leaf_options = 0;
+    int router_type = 0;
+    bool trace = true;   // capture trace and error lines (both levels on, trace buffer on)
+    bool journal = false;
+};
+
+// One call of an entry. Owns the trees and the context; releases everything,
+// tesk_strdup copies included, when destroyed.
+struct Run {
+    Run();
+    ~Run();
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+    tesk_tree_t *input = nullptr;  // the tree handed to the entry
+    tesk_tree_t *output = nullptr; // the tree the entry filled
+    tesk_operation_t op{};
+    tesk_request_t req{};
+    tesk_map_ctx_t ctx{};
+    uint32_t rc = 0;
+    std::string error_tag;            // copy of req.error_tag after the call
+    std::vector<std::string> logs;    // filtered log lines ("TRC: TESK: ctx=0x..,Start")
+    std::vector<std::string> traces;  // trace-buffer lines
+    std::vector<std::string> journal; // framework calls, when Options::journal
+
+    std::string xml() const;           // output tree rendered as the host renders it
+    // Log lines with the "XXX: TESK: ctx=%p," prefix removed, e.g. "TRC:Start".
+    std::vector<std::string> messages() const;
+    size_t count(const std::string &message) const; // occurrences among messages()
+};
+
+using Entry = uint32_t (*)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *);
+
+// Parses xml (the document's root element is handed to the entry) and runs
+// entry on it; a native reply fills a REPLY tree, an OpenConfig request a
+// REQUEST tree. Fails the current test on malformed XML.
+void reply(Run &run, Entry entry, const std::string &xml, const Options &opt = {});
+void request(Run &run, Entry entry, const std::string &xml, const Options &opt = {});
+
+// Loads an INPUT tree from xml text; NULL and a message on error.
+tesk_tree_t *load(const std::string &xml, std::string *error = nullptr);
+// First node of a finalized tree reached by a path of tags ("components/component/name").
+tesk_node_t *find(tesk_node_t *from, const std::string &path);
+
+} // namespace ocptest
