@@ -37,6 +37,7 @@ struct Run {
     std::vector<std::string> logs;    // filtered log lines ("TRC: TESK: ctx=0x..,Start")
     std::vector<std::string> traces;  // trace-buffer lines
     std::vector<std::string> journal; // framework calls, when Options::journal
+    bool ctx_live = false;            // ctx set up and not yet released
 
     std::string xml() const;           // output tree rendered as the host renders it
     // Log lines with the "XXX: TESK: ctx=%p," prefix removed, e.g. "TRC:Start".

@@ -12,6 +12,7 @@ int ocoptical_ifmap_c_init(int a, int b);
 void ocoptical_ifmap_stub_set_result(int rc);
 unsigned ocoptical_ifmap_stub_calls(void);
 int ocoptical_ifmap_stub_last_args(int *a, int *b); /* 0 when never called */
+void ocoptical_ifmap_stub_reset(void);              /* no calls, result 0 */
 
 #ifdef __cplusplus
 }

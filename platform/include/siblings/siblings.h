@@ -45,8 +45,19 @@ SIBLING_TRANSCEIVER_ENTRIES(SIBLING_ENTRY)
 void sibling_stub_reset(void);
 unsigned sibling_stub_call_count(void);
 const char *sibling_stub_call(unsigned i);
-/* result the named function returns from now on (default 0) */
+/* result the named function returns from now on (default 0); reset clears
+ * the calls and the results */
 void sibling_stub_set_result(const char *function, uint32_t rc);
+/* records one call of function and returns its result: the body of every
+ * stand-in sibling entry */
+uint32_t sibling_stub_record(const char *function, tesk_map_ctx_t *ctx, tesk_node_t *node);
+
+#define SIBLING_RECORDED(name)                                              \
+    uint32_t name(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out) \
+    {                                                                       \
+        (void)out;                                                          \
+        return sibling_stub_record(#name, ctx, node);                       \
+    }
 
 #ifdef __cplusplus
 }

@@ -93,6 +93,7 @@ typedef struct tesk_node {
     uint32_t node_flags;
     uint32_t mark_flags;
     struct tesk_tree *owner; /* framework private */
+    uint32_t fw_id;          /* framework private */
 } tesk_node_t;
 
 /* The operation block the request record points to. */

@@ -19,12 +19,21 @@ extern "C" {
 #define TESK_RC_LEAFREF 0xaaf2e300u
 #define TESK_RC_NO_LIST 0xaaf2e400u
 #define TESK_RC_STACK 0xaaf2e500u
+#define TESK_RC_BAD_ARGS 0xaaf2e600u /* a required argument is missing */
 
 /* ---- trees -------------------------------------------------------------------
  * A tree owns its nodes and strings. Its root is a synthetic node without tag
  * whose children are the top-level nodes. A request tree (one the plug-in
  * fills with a native request) takes an empty text as a selection; a reply tree
- * keeps it as an empty value. */
+ * keeps it as an empty value.
+ *
+ * Path adds resolve an absolute path one tag at a time from the root; a list
+ * on the path (a built-in list path, or one ever started with
+ * new_list_instance) uses its current entry, and a tag that is not a list is
+ * one node per parent. A path without a leading '/' is added below the node
+ * passed as the tree, which may be a finalized input node. Nodes handed back
+ * by adds keep their addresses while the tree is built; read a built tree
+ * after tesk_tree_finalize. */
 typedef enum { TESK_TREE_REQUEST = 1, TESK_TREE_REPLY = 2, TESK_TREE_INPUT = 3 } tesk_tree_kind_t;
 
 typedef struct tesk_tree tesk_tree_t;
@@ -34,9 +43,13 @@ void tesk_tree_free(tesk_tree_t *tree);
 tesk_node_t *tesk_tree_root(tesk_tree_t *tree);
 tesk_tree_kind_t tesk_tree_kind(const tesk_tree_t *tree);
 
-/* Input building: appends a child (value NULL: none). Pointers returned stay
- * valid until tesk_tree_finalize, which lays every child array out
- * contiguously and returns the root; after it, walk the tree from the root. */
+/* Input building: appends a child (value NULL: none; parent NULL: the root).
+ * Pointers returned stay valid until tesk_tree_finalize, which copies every
+ * node into one layout where each child array is contiguous, in insertion
+ * order, with NODE_CHILDREN_VALID, NODE_IS_LEAF and NODE_HAS_VALUE set from
+ * the children and value, and returns the root; after it, walk the tree from
+ * the root. Finalizing again lays the tree out anew from what was built
+ * (pointers into the previous layout, and nodes added to it, are gone). */
 tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const char *tag,
                                  const char *ns, const char *value);
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree);
@@ -46,8 +59,12 @@ size_t tesk_tree_node_count(const tesk_tree_t *tree);
 
 /* ---- mapping context ----------------------------------------------------------- */
 
-/* Sets up ctx for one request; the framework state it allocates is released,
- * by tesk_ctx_release (tesk_strdup copies are not: see below). */
+/* Sets up ctx for one request: zeroes it, sets request and the log handles,
+ * and allocates the framework state (node hierarchy, current list entries,
+ * output list, itree stack, error paths) that tesk_ctx_release frees
+ * (tesk_strdup copies are not: see below). The lookups resolve against the
+ * entry made current by tesk_map_update_current_list_node, with its children
+ * as they were then. */
 void tesk_ctx_init(tesk_map_ctx_t *ctx, tesk_request_t *request);
 void tesk_ctx_release(tesk_map_ctx_t *ctx);
 
@@ -67,14 +84,18 @@ size_t tesk_strdup_live(void);
 void tesk_strdup_free_all(void);
 
 /* ---- journal and fault injection ------------------------------------------------
- * Each framework call is journaled as one line "function arg=value ... -> rc". */
+ * While enabled, each framework call is journaled as one line
+ * "function arg=value ... -> 0x%08x" (a NULL value of a path add shows as
+ * "(sel)"). Not journaled: the pure tests (tesk_map_do_these_match,
+ * tesk_map_is_request_add, tesk_map_is_request_delete) and the log calls. */
 void tesk_journal_enable(int on);
 void tesk_journal_clear(void);
 size_t tesk_journal_count(void);
 const char *tesk_journal_line(size_t i);
 
 /* Makes the nth (1-based; 0: every) call of func fail with rc, among the calls
- * whose path, list path or key contains match (NULL: any). */
+ * whose path, list path, key, tag or leaf contains match (NULL: any); the
+ * call then does nothing but return rc. Bounded copies match on the caller. */
 void tesk_fault_add(const char *func, const char *match, unsigned nth, uint32_t rc);
 void tesk_fault_clear(void);
 

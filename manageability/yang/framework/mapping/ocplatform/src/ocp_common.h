@@ -56,29 +56,65 @@
 #define OCP_EXPORT __attribute__((visibility("default")))
 #define OCP_API OCP_EXTERN_C OCP_EXPORT
 
-/* Defines `alias` as a weak exported name of the function `target`, so that a
+/* Defines `name` as a weak exported name of the function `target`, so that a
  * hand-written function of that name replaces it at link time. */
-#define OCP_WEAK_ALIAS(target, alias) \
-    OCP_API __typeof__(target) alias __attribute__((weak, alias(#target)));
+#define OCP_WEAK_ALIAS(target, name) \
+    OCP_API __typeof__(target) name __attribute__((weak, alias(OCP_XSTR(target))));
+
+/* Token helpers for names built from parts (the arguments are expanded first). */
+#define OCP_STR_(x) #x
+#define OCP_XSTR(x) OCP_STR_(x)
+#define OCP_CAT_(a, b) a##b
+#define OCP_CAT(a, b) OCP_CAT_(a, b)
+#define OCP_CAT3(a, b, c) OCP_CAT(OCP_CAT(a, b), c)
+#define OCP_CAT4(a, b, c, d) OCP_CAT(OCP_CAT3(a, b, c), d)
+#define OCP_CAT5(a, b, c, d, e) OCP_CAT(OCP_CAT4(a, b, c, d), e)
 
 /* ---- logging ------------------------------------------------------------------------
  * Each call site keeps its own filter cache. The trace-buffer copy is made
  * whenever the buffer is on, whatever the gate says. */
-#define OCP_LOG_AT_(ctx, level, filter, pfx, fmt, ...)                                   \
-    do {                                                                                 \
-        static int ocp_filter_cache_ = -1;                                               \
-        tesk_map_ctx_t *ocp_ctx_ = (ctx);                                                \
-        if (tesk_debug_should_log(&ocp_ctx_->_debug_ctx, (level)))                       \
-            _qor_dt_log_filter_adv(ocp_ctx_->filter, 0, 0, 0, 0, 0ULL, &ocp_filter_cache_, \
-                                   pfx ": TESK: ctx=%p," fmt, (void *)ocp_ctx_,          \
-                                   ##__VA_ARGS__);                                       \
-        if (ocp_ctx_->trace_buffer_on) {                                                 \
-            char ocp_line_[TESK_TRACE_LINE_LEN];                                         \
-            snprintf(ocp_line_, sizeof ocp_line_, "#%u: " pfx ": %s:%d ctx=%p," fmt,     \
-                     ret_nc_tesk_trace_index_incr(), __func__, __LINE__,                 \
-                     (void *)ocp_ctx_, ##__VA_ARGS__);                                   \
-            _lstrace(ocp_ctx_->trace_buffer, TESK_TRACE_FLAGS, ocp_line_);               \
-        }                                                                                \
+#define OCP_LOG_AT_(ctx, level, filter, pfx, fmt, ...)                                 \
+    do {                                                                               \
+        static int ocp_filter_cache_ = -1;                                             \
+        OCP_LOG_AS_(ctx, __func__, &ocp_filter_cache_, level, filter, pfx, fmt,       \
+                    ##__VA_ARGS__);                                                    \
+    } while (0)
+
+/* The same with the function name and filter cache given: for shared code that
+ * logs on behalf of the function that called it. */
+#define OCP_LOG_AS_(ctx, func, cache, level, filter, pfx, fmt, ...)                     \
+    do {                                                                                \
+        tesk_map_ctx_t *ocp_ctx_ = (ctx);                                               \
+        if (tesk_debug_should_log(&ocp_ctx_->_debug_ctx, (level)))                      \
+            _qor_dt_log_filter_adv(ocp_ctx_->filter, 0, 0, 0, 0, 0ULL, (cache),        \
+                                   pfx ": TESK: ctx=%p," fmt, (void *)ocp_ctx_,         \
+                                   ##__VA_ARGS__);                                      \
+        if (ocp_ctx_->trace_buffer_on) {                                                \
+            char ocp_line_[TESK_TRACE_LINE_LEN];                                        \
+            snprintf(ocp_line_, sizeof ocp_line_, "#%u: " pfx ": %s:%d ctx=%p," fmt,    \
+                     ret_nc_tesk_trace_index_incr(), (func), __LINE__,                  \
+                     (void *)ocp_ctx_, ##__VA_ARGS__);                                  \
+            _lstrace(ocp_ctx_->trace_buffer, TESK_TRACE_FLAGS, ocp_line_);              \
+        }                                                                               \
+    } while (0)
+
+#define OCP_TRC_AS(ctx, func, cache, fmt, ...)                                         \
+    OCP_LOG_AS_(ctx, func, cache, TESK_LOG_LEVEL_TRACE, trace_log_filter, "TRC", fmt,   \
+                ##__VA_ARGS__)
+#define OCP_ERR_AS(ctx, func, cache, fmt, ...)                                         \
+    OCP_LOG_AS_(ctx, func, cache, TESK_LOG_LEVEL_ERROR, error_log_filter, "ERR", fmt,   \
+                ##__VA_ARGS__)
+
+/* The same with a filter cache of the call site's own. */
+#define OCP_TRC_FOR(ctx, func, fmt, ...)                                               \
+    do {                                                                               \
+        static int ocp_site_cache_ = -1;                                               \
+        OCP_TRC_AS(ctx, func, &ocp_site_cache_, fmt, ##__VA_ARGS__);                   \
+    } while (0)
+#define OCP_ERR_FOR(ctx, func, fmt, ...)                                               \
+    do {                                                                               \
+        static int ocp_site_cache_ = -1;                                               \
+        OCP_ERR_AS(ctx, func, &ocp_site_cache_, fmt, ##__VA_ARGS__);                   \
     } while (0)
 
 #define OCP_TRC(ctx, fmt, ...) \

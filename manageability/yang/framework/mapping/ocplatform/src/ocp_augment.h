@@ -1,0 +1,364 @@
+/*
+ * Request side of the four augment models (linecard, power-supply, extension,
+ * fan): their names, written once in tables, and the shapes every entry,
+ * wrapper, hook and generated mapper of them follows.
+ *
+ * The augments are reached only from the openconfig-platform hooks, on reads.
+ * An augment entry acts on the one node it is handed: a node of its own model
+ * found among the augmented node's children, or, from a walk-all, the
+ * openconfig-platform node the walk-all runs for.
+ *
+ * The engines below are templates on the function they serve, so that each
+ * exported function keeps log call sites (and filter caches) of its own.
+ */
+#ifndef OCP_AUGMENT_H
+#define OCP_AUGMENT_H
+
+#include <cstddef>
+#include <iterator>
+
+#include "ocp_request_expand.h"
+#include "ocp_request_walk.h"
+#include "platform/platform.h"
+
+/* ---- names ---------------------------------------------------------------------------- */
+#define OCP_AUG(model, x) ymap_ox_oc_plat_##model##_##x
+#define OCP_AUG_GEN(model, x) __ymap_ox_oc_plat_##model##_##x
+/* The hand-written mappers that the generated ones hand their node to. */
+#define OCP_AUG_MAN(x) ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_##x
+
+#define OCP_AUG_ARGS_ (tesk_map_ctx_t * ctx, tesk_node_t * node, tesk_node_t * out)
+
+/* ---- leaves: X(model, wrapper name, hand-written mapper) ---------------------------------
+ * Wrapper <model>_<w> calls the generated mapper <model>_leaf_<w>, which checks its
+ * arguments and hands the node to the hand-written mapper. */
+#define OCP_AUG_LINECARD_LEAVES(X)                                                        \
+    X(openconfigplatformlinecard, lvla_linecard_config_poweradminstate,                 \
+      linecard_config_poweradminstate)                                                  \
+    X(openconfigplatformlinecard, lvla_linecard_state_poweradminstate,                  \
+      linecard_state_poweradminstate)                                                   \
+    X(openconfigplatformlinecard, lvla_linecard_state_slotid, linecard_state_slotid)
+
+#define OCP_AUG_PSU_LEAVES(X)                                                             \
+    X(openconfigplatformpsu, lvla_enabled, powersupply_config_enabled)                  \
+    X(openconfigplatformpsu, lvlb_enabled, powersupply_state_enabled)                   \
+    X(openconfigplatformpsu, lvla_capacity, powersupply_state_capacity)                 \
+    X(openconfigplatformpsu, lvla_inputcurrent, psu_inputcurrent)                       \
+    X(openconfigplatformpsu, lvla_inputvoltage, psu_inputvoltage)                       \
+    X(openconfigplatformpsu, lvla_outputcurrent, psu_outputcurrent)                     \
+    X(openconfigplatformpsu, lvla_outputvoltage, psu_outputvoltage)                     \
+    X(openconfigplatformpsu, lvla_outputpower, psu_outputpower)
+
+#define OCP_AUG_FAN_LEAVES(X) X(openconfigplatformfan, lvla_speed, fan_state_speed)
+
+/* ---- default augment hooks: X(model, path) of hook <model>_lvla_<path>_parse_augments -- */
+#define OCP_AUG_HOOKS(X)                                  \
+    X(openconfigplatformlinecard, component)              \
+    X(openconfigplatformlinecard, linecard)               \
+    X(openconfigplatformlinecard, linecard_config)        \
+    X(openconfigplatformlinecard, linecard_state)         \
+    X(openconfigplatformpsu, config)                      \
+    X(openconfigplatformpsu, state)                       \
+    X(openconfigplatformext, state)                       \
+    X(openconfigplatformfan, state)
+
+/* ---- declarations -------------------------------------------------------------------------- */
+#define OCP_AUG_DECL_LEAF_(model, w, man)                   \
+    OCP_API uint32_t OCP_AUG(model, leaf_##w) OCP_AUG_ARGS_; \
+    OCP_API uint32_t OCP_AUG_MAN(man) OCP_AUG_ARGS_;
+#define OCP_AUG_DECL_HOOK_(model, path) \
+    OCP_API uint32_t OCP_AUG(model, lvla_##path##_parse_augments) OCP_AUG_ARGS_;
+
+OCP_AUG_LINECARD_LEAVES(OCP_AUG_DECL_LEAF_)
+OCP_AUG_PSU_LEAVES(OCP_AUG_DECL_LEAF_)
+OCP_AUG_FAN_LEAVES(OCP_AUG_DECL_LEAF_)
+OCP_AUG_HOOKS(OCP_AUG_DECL_HOOK_)
+OCP_API uint32_t OCP_AUG(openconfigplatformext, leaf_lvla_entityid) OCP_AUG_ARGS_;
+
+/* The linecard container mappers, weak names of the model's container default. */
+#define OCP_AUG_LINECARD_CONTAINERS(X) X(linecard) X(linecard_config) X(linecard_state)
+#define OCP_AUG_DECL_CONT_(path)                                                         \
+    OCP_API uint32_t OCP_AUG(openconfigplatformlinecard, cont_lvla_##path)(             \
+        tesk_map_ctx_t * ctx, tesk_node_t * node, uint32_t child_count, tesk_node_t * out);
+OCP_AUG_LINECARD_CONTAINERS(OCP_AUG_DECL_CONT_)
+
+/* The augment entries, called by the openconfig-platform hooks. */
+#define OCP_AUG_ENTRIES(X)                                  \
+    X(openconfigplatformlinecard, augment_lvla_component)   \
+    X(openconfigplatformpsu, augment_lvla_config)           \
+    X(openconfigplatformpsu, augment_lvla_state)            \
+    X(openconfigplatformext, augment_lvla_state)            \
+    X(openconfigplatformfan, augment_lvla_state)
+#define OCP_AUG_DECL_ENTRY_(model, x) OCP_API uint32_t OCP_AUG(model, x) OCP_AUG_ARGS_;
+OCP_AUG_ENTRIES(OCP_AUG_DECL_ENTRY_)
+
+/* ---- native paths ---------------------------------------------------------------------------- */
+#define OCP_PATH_SENSOR_XML OCP_PATH_ATTRIBUTES "env-sensor-info-xml/"
+#define OCP_PATH_SENSOR_VALUE OCP_PATH_SENSOR_XML "value"
+#define OCP_PATH_SENSOR_UNITS OCP_PATH_SENSOR_XML "units"
+#define OCP_PATH_FRU_INFO OCP_PATH_ATTRIBUTES "fru-info/"
+
+/* Log lines of the shared engines, on behalf of the function `fn` they serve;
+ * each expansion is a call site of its own. */
+#define OCP_AUG_TRC(ctx, fn, fmt, ...)                              \
+    do {                                                            \
+        static int ocp_site_ = -1;                                  \
+        OCP_TRC_AS(ctx, fn, &ocp_site_, fmt, ##__VA_ARGS__);        \
+    } while (0)
+#define OCP_AUG_ERR(ctx, fn, fmt, ...)                              \
+    do {                                                            \
+        static int ocp_site_ = -1;                                  \
+        OCP_ERR_AS(ctx, fn, &ocp_site_, fmt, ##__VA_ARGS__);        \
+    } while (0)
+
+namespace ocp_aug {
+
+using ocp_walk::ns_is;
+using ocp_walk::rewrite_op;
+using ocp_walk::tag_is;
+
+/* The default augment hook's verdict: a node that adds data in an edit is
+ * refused, anything else passes. */
+inline uint32_t default_hook(tesk_map_ctx_t *ctx, tesk_node_t *node)
+{
+    if (!tesk_map_is_request_add(ctx, node))
+        return RC_OK;
+    return ocp_walk::refuse(ctx, node->tag, RC_AUGMENT_REFUSED);
+}
+
+/* ---- augment entry ------------------------------------------------------------------------ */
+
+enum class side { config, state };
+
+struct entry_desc {
+    const char *own_ns;
+    ocp_walk::table tags; /* own tags in test order; also what the walk-all calls */
+    ocp_ox_fn *hook;
+    side walk_all;
+};
+
+/* The walk-all of an entry: its handlers (for a deleted node bracketed as a
+ * removal on the configuration side; on the state side on operational reads
+ * only), then the hook; results ignored. */
+inline void entry_walk_all(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
+                           const entry_desc &d)
+{
+    const bool deleted = ocp_walk::deleting(node) && node->edit_op == EDIT_DELETE;
+    bool call_handlers = true;
+    if (d.walk_all == side::config) {
+        if (deleted)
+            rewrite_op(node, EDIT_REMOVE);
+    } else {
+        if (deleted)
+            rewrite_op(node, EDIT_DELETE);
+        call_handlers = ocp_op_code(ctx) == OP_READ_OPER;
+    }
+    for (size_t i = 0; call_handlers && i < d.tags.count; i++)
+        d.tags.rows[i].handler(ctx, node, out);
+    if (d.walk_all == side::config && deleted)
+        rewrite_op(node, EDIT_DELETE);
+    d.hook(ctx, node, out);
+}
+
+/* An augment entry after its argument check: the node goes to the handler of
+ * its tag, is judged as an element of the model, or goes to the hook; then,
+ * when it has no children, the entry requests its part whole on reads and
+ * deletes. */
+template <auto Self>
+uint32_t entry(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
+               const entry_desc &d)
+{
+    const uint32_t count = (node->node_flags & NODE_CHILDREN_VALID) ? node->child_count : 0;
+    if (count && !node->children) {
+        OCP_AUG_ERR(ctx, fn, "%s", ocp_walk::MSG_NO_SUBTREES);
+        return RC_SUBTREE_ERROR;
+    }
+    if (!node->tag) {
+        OCP_AUG_ERR(ctx, fn, "%s", ocp_walk::MSG_NO_TAG);
+        return RC_SUBTREE_ERROR;
+    }
+    OCP_AUG_TRC(ctx, fn, "Processing tag '%s'", node->tag);
+
+    uint32_t rc = RC_OK;
+    if (const ocp_walk::child *own = ocp_walk::find_row(ctx, d.tags, ocp_walk::form::config, node)) {
+        rc = own->handler(ctx, node, out);
+    } else if (ns_is(node, d.own_ns)) {
+        OCP_AUG_ERR(ctx, fn, "%s", ocp_walk::MSG_UNSUPPORTED);
+        if (!ocp_is_read(ctx))
+            return ocp_walk::refuse(ctx, node->tag, RC_UNSUPPORTED_TAG);
+    } else {
+        rc = d.hook(ctx, node, out);
+    }
+
+    if (rc == RC_OK && count == 0 && (ocp_is_read(ctx) || ocp_walk::deleting(node)))
+        entry_walk_all(ctx, node, out, d);
+    return rc;
+}
+
+/* ---- hand-written mappers ------------------------------------------------------------------ */
+
+/* One row of a value table: an OpenConfig value, tried as a prefix, and the
+ * native codes it stands for, in order. */
+struct code_row {
+    const char *name;
+    int codes[3];
+    uint32_t count;
+    const char *trace; /* what a match is logged as, where it is */
+};
+
+template <size_t N>
+const code_row *find_row(const code_row (&rows)[N], const char *value)
+{
+    for (const code_row &row : rows)
+        if (ocp_starts_with(value, row.name))
+            return &row;
+    return nullptr;
+}
+
+/* The row's codes as decimal texts, first code in the first slot. */
+inline uint32_t fill_slots(ocp_slot_t *slots, const code_row &row)
+{
+    for (uint32_t i = 0; i < row.count; i++)
+        itoa(row.codes[i], slots[i], 10);
+    return row.count;
+}
+
+inline uint32_t empty_slot(ocp_slot_t *slots)
+{
+    memset(slots[0], 0, sizeof slots[0]);
+    return 1;
+}
+
+typedef uint32_t conversion(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
+                            ocp_slot_t *slots);
+
+/* A mapper whose one OpenConfig value stands for several native codes. */
+struct expanding_desc {
+    conversion *conv;
+    ocp_expansion_t how;
+    /* A value the table does not know: carried as a content match of its own
+     * text, or else as a selection of the native leaf. */
+    bool unknown_as_match;
+    const char *unknown_failed; /* NULL: that add's failure is not logged */
+};
+
+#define OCP_AUG_SLOTS 3
+
+/* The class code is selected on every code, the value expanded on reads. */
+template <auto Self>
+uint32_t expanding(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
+                   const expanding_desc &d)
+{
+    uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
+    if (rc != RC_OK)
+        OCP_AUG_ERR(ctx, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE) "%d", (int)rc);
+    if (!ocp_is_read(ctx))
+        return rc;
+
+    ocp_slot_t slots[OCP_AUG_SLOTS];
+    uint32_t count = d.conv(ctx, node, out, slots);
+    if (count)
+        return ocp_expand_values(ctx, fn, out, &d.how, slots, count);
+
+    rc = ocp_add_oper(ctx, out, d.how.value_path, d.unknown_as_match ? node->value : NULL);
+    if (rc != RC_OK && d.unknown_failed)
+        OCP_AUG_ERR(ctx, fn, "%s%d", d.unknown_failed, (int)rc);
+    return rc;
+}
+
+/* A sensor reading: the class code selected (its failure only logged), the
+ * units selected where the reading needs them, and on reads the sensor value
+ * matched or selected. The result is the last add's. */
+template <auto Self>
+uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
+                 const char *class_failed, bool with_units)
+{
+    uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
+    if (rc != RC_OK)
+        OCP_AUG_ERR(ctx, fn, "%s%d", class_failed, (int)rc);
+    if (with_units && (rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_UNITS, NULL)) != RC_OK)
+        OCP_AUG_ERR(ctx, fn,
+                    "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_UNITS
+                    " rc - %d",
+                    (int)rc);
+    if (ocp_is_read(ctx))
+        rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_VALUE, node->value);
+    return rc;
+}
+
+/* The class-code failure as most readings word it. */
+#define OCP_AUG_CLASS_FAILED \
+    "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_CLASS_CODE "rc - "
+
+} // namespace ocp_aug
+
+/* ---- family members -------------------------------------------------------------------------- */
+
+/* An exported function whose body is one of the engines above, instantiated
+ * for it. */
+#define OCP_AUG_DEFINE_ON(name, engine, ...) \
+    OCP_DEFINE_LEAF_MAPPER(name, engine<name>(ctx, node, out, __func__, __VA_ARGS__))
+
+#define OCP_AUG_DEFINE_ENTRY(name, desc) OCP_AUG_DEFINE_ON(name, ocp_aug::entry, desc)
+
+/* An internal leaf wrapper: the mapper's result, whatever it is, after the
+ * node is marked. */
+#define OCP_AUG_DEFINE_WRAPPER(name, mapper)                                      \
+    static uint32_t name OCP_AUG_ARGS_                                             \
+    {                                                                             \
+        TESK_ASSERT(ctx);                                                         \
+        OCP_START(ctx);                                                           \
+        OCP_CHECK_ARGS(ctx, node, out);                                           \
+        uint32_t rc = mapper(ctx, node, out);                                     \
+        ocp_mark_leaf(ctx, node, 0);                                              \
+        OCP_END(ctx);                                                             \
+        return rc;                                                                \
+    }
+
+/* A generated default augment hook under its double-underscore name, with the
+ * plain name as its weak alias. */
+#define OCP_AUG_DEFINE_DEFAULT_HOOK(model, path)                                           \
+    OCP_DEFINE_LEAF_MAPPER(OCP_AUG_GEN(model, lvla_##path##_parse_augments),              \
+                           ocp_aug::default_hook(ctx, node))                               \
+    OCP_WEAK_ALIAS(OCP_AUG_GEN(model, lvla_##path##_parse_augments),                       \
+                   OCP_AUG(model, lvla_##path##_parse_augments))
+
+/* A generated leaf mapper that hands its node to the hand-written one. */
+#define OCP_AUG_DEFINE_FORWARDER(model, w, man)                                            \
+    OCP_DEFINE_LEAF_MAPPER(OCP_AUG_GEN(model, leaf_##w), OCP_AUG_MAN(man)(ctx, node, out)) \
+    OCP_WEAK_ALIAS(OCP_AUG_GEN(model, leaf_##w), OCP_AUG(model, leaf_##w))
+
+/* A model's three do-nothing defaults. The four augment models have no lists
+ * and a generated mapper for every leaf, so the leaf default refuses what
+ * reaches it; its copy of the tag is labelled with the tag itself. */
+#define OCP_AUG_DEFINE_DEFAULTS(model)                                                     \
+    OCP_API uint32_t OCP_AUG(model, duck_map_list) OCP_AUG_ARGS_                           \
+    {                                                                                      \
+        TESK_ASSERT(ctx);                                                                  \
+        (void)node;                                                                        \
+        (void)out;                                                                         \
+        OCP_END(ctx);                                                                      \
+        return RC_OK;                                                                      \
+    }                                                                                      \
+    OCP_API uint32_t OCP_AUG(model, duck_map_leaf) OCP_AUG_ARGS_                           \
+    {                                                                                      \
+        TESK_ASSERT(ctx);                                                                  \
+        OCP_START(ctx);                                                                    \
+        OCP_CHECK_ARGS(ctx, node, out);                                                    \
+        tesk_oc_error_path(ctx);                                                           \
+        ctx->request->error_tag = tesk_strdup(node->tag, node->tag);                       \
+        OCP_END(ctx);                                                                      \
+        return RC_UNSUPPORTED_TAG;                                                         \
+    }                                                                                      \
+    OCP_API uint32_t OCP_AUG(model, duck_map_container)(                                   \
+        tesk_map_ctx_t * ctx, tesk_node_t * node, uint32_t child_count, tesk_node_t * out) \
+    {                                                                                      \
+        TESK_ASSERT(ctx);                                                                  \
+        (void)child_count;                                                                 \
+        OCP_START(ctx);                                                                    \
+        OCP_CHECK_ARGS(ctx, node, out);                                                    \
+        OCP_END(ctx);                                                                      \
+        return RC_OK;                                                                      \
+    }
+
+#endif

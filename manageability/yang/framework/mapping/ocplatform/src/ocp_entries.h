@@ -1,0 +1,20 @@
+/* The entry functions that the registration records name. */
+#ifndef OCP_ENTRIES_H
+#define OCP_ENTRIES_H
+
+#include "ocp_common.h"
+
+/* Weak, so that the records can be filled while the request side is absent;
+ * they then hold no request entry. */
+OCP_API uint32_t ymap_ox_oc_plat_openconfigplatform_lvla_components(tesk_map_ctx_t *ctx,
+                                                                    tesk_node_t *node,
+                                                                    tesk_node_t *out)
+    __attribute__((weak));
+
+OCP_API uint32_t ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory(tesk_map_ctx_t *ctx,
+                                                                     tesk_node_t *node,
+                                                                     tesk_node_t *out);
+OCP_API uint32_t ymap_xo_oc_plat_varnokzemzqinvmgrcfg_lvla_inventoryconfigurations(
+    tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out);
+
+#endif

@@ -1,0 +1,57 @@
+/* Reading an inventory entity's class and coded values, for the reply-side mappers. */
+#ifndef OCP_REPLY_HELPERS_H
+#define OCP_REPLY_HELPERS_H
+
+#include <ctype.h>
+
+#include "ocp_common.h"
+
+namespace ocp {
+
+/* A composite class code split into its two halves: major << 16 | sub. */
+struct zq_class {
+    uint32_t major;
+    uint32_t sub;
+};
+
+constexpr zq_class split_class(uint32_t code)
+{
+    return {code >> 16, code & 0xffffu};
+}
+
+constexpr uint32_t ZQ_MAJOR_SENSOR = 11;
+constexpr uint32_t ZQ_SUB_TEMPERATURE = 2;
+
+constexpr bool is_temperature_sensor(zq_class c)
+{
+    return c.major == ZQ_MAJOR_SENSOR && c.sub == ZQ_SUB_TEMPERATURE;
+}
+
+/* The low 32 bits of a native decimal number: blanks, a sign and the digits up
+ * to the first other character, as strtol reads them, but wrapping instead of
+ * saturating so that every text has one defined value. No text, or text
+ * without leading digits, reads 0. */
+inline uint32_t parse_code(const char *text)
+{
+    if (!text)
+        return 0;
+    while (isspace((unsigned char)*text))
+        text++;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        text++;
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        value = value * 10u + (uint32_t)(*text - '0');
+    return negative ? 0u - value : value;
+}
+
+/* Reads the composite class code of the entity being walked, afresh. Returns
+ * the lookup's result; *text is the class text as the lookup left it
+ * (borrowed, may be absent), *cls its split value (0/0 when the lookup failed
+ * or gave no text). Logs nothing: each caller reports a failure its own way. */
+uint32_t class_lookup(tesk_map_ctx_t *ctx, const char **text, zq_class *cls);
+
+} // namespace ocp
+
+#endif

@@ -1,0 +1,7 @@
+/*
+ * Hand-written mapper of the openconfig-platform-fan augment: a fan's speed is
+ * its sensor's value.
+ */
+#include "ocp_augment.h"
+
+OCP_AUG_DEFINE_ON(OCP_AUG_MAN(fan_state_speed), ocp_aug::reading, OCP_AUG_CLASS_FAILED, false)

@@ -1,0 +1,541 @@
+/*
+ * Hand-written mappers of the openconfig-platform request side.
+ */
+#include "ocp_request_expand.h"
+#include "ocp_request_walk.h"
+#include "platform/platform.h"
+
+#include <stdio.h>
+
+/* ==== component and subcomponent list and key mappers ================================ */
+
+#define ENTITY_PATH "/inventory/entities/entity"
+#define CFG_ENTITY_PATH "/inventory-configurations/entity"
+#define SUBENTITY_PATH ENTITY_PATH "/subentities/subentity"
+
+OCP_API const char *oc_plat_to_zq_inv_name_conv(tesk_map_ctx_t *ctx, tesk_node_t *node,
+                                                tesk_node_t *out)
+{
+    (void)ctx;
+    (void)out;
+    return node && (node->node_flags & NODE_HAS_VALUE) ? node->value : NULL;
+}
+
+static uint32_t add_path(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *path, const char *ns,
+                         const char *value, tesk_node_t *source, uint32_t new_entry)
+{
+    return tesk_map_datatree_add_path_flagged(ctx, out, path, ns, value, source, NULL, new_entry,
+                                              0);
+}
+
+/* Operational reads only: the subcomponent entry and the config/name leaves. */
+static uint32_t add_oper_only(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *path,
+                              const char *value, uint32_t new_entry)
+{
+    if (ocp_op_code(ctx) != OP_READ_OPER)
+        return RC_OK;
+    return add_path(ctx, out, path, NS_INVMGR_OPER, value, NULL, new_entry);
+}
+
+/* The key's name, NULL (a selection of the native key) when it has no value;
+ * logged on behalf of the key mapper, with that mapper's filter cache. */
+static int component_key_cache = -1;
+static int subcomponent_key_cache = -1;
+
+static const char *key_name(tesk_map_ctx_t *ctx, const char *caller, int *cache,
+                            tesk_node_t *node, tesk_node_t *out)
+{
+    const char *name = oc_plat_to_zq_inv_name_conv(ctx, node, out);
+    if (!name)
+        OCP_ERR_AS(ctx, caller, cache, "%s: oc_plat_to_zq_inv_name_conv returned NULL", caller);
+    return name;
+}
+
+/* The configuration entry is keyed twice; a failed first add must not hide
+ * behind a successful second one. */
+static uint32_t add_cfg_keys(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *name,
+                             tesk_node_t *source)
+{
+    uint32_t rc = add_path(ctx, out, CFG_ENTITY_PATH "/name", NS_INVMGR_CFG, name, source, 0);
+    uint32_t rc_zq = add_path(ctx, out, CFG_ENTITY_PATH "/name-zq", NS_INVMGR_CFG, name, source, 0);
+    return rc != RC_OK ? rc : rc_zq;
+}
+
+static uint32_t map_component_entry(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    if (ocp_op_code(ctx) == OP_READ_OPER)
+        return add_path(ctx, out, ENTITY_PATH, NS_INVMGR_OPER, NULL, NULL, 1);
+    /* An edit's configuration entry carries the entry's delete. */
+    tesk_node_t *source = tesk_map_is_request_delete(node) ? node : NULL;
+    return add_path(ctx, out, CFG_ENTITY_PATH, NS_INVMGR_CFG, NULL, source, 1);
+}
+
+static uint32_t map_component_key(tesk_map_ctx_t *ctx, const char *caller, tesk_node_t *node,
+                                  tesk_node_t *out)
+{
+    /* The component hook reads the name later; a key without value (or the
+     * list node of a walk-all) leaves it empty. */
+    tesk_strcpy_s(caller, ctx->request->component_name, sizeof ctx->request->component_name,
+                  node->value ? node->value : "");
+    const char *name = key_name(ctx, caller, &component_key_cache, node, out);
+    switch (ocp_op_code(ctx)) {
+    case OP_READ_OPER:
+        return add_path(ctx, out, ENTITY_PATH "/name", NS_INVMGR_OPER, name, NULL, 0);
+    case OP_READ_CONFIG:
+        return add_cfg_keys(ctx, out, name, NULL);
+    default: /* an edit: both key leaves carry the key's edit operation */
+        return add_cfg_keys(ctx, out, name, node);
+    }
+}
+
+OCP_DEFINE_LEAF_MAPPER(OCP_OX(list_lvla_components_component),
+                       map_component_entry(ctx, node, out))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX(leaf_lvla_components_component_name),
+                       map_component_key(ctx, __func__, node, out))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX(leaf_lvla_components_config_name),
+                       add_oper_only(ctx, out, ENTITY_PATH "/attributes/inv-basic-bag/name",
+                                     node->value, 0))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX(list_lvla_components_subcomponents_subcomponent),
+                       add_oper_only(ctx, out, SUBENTITY_PATH, NULL, 1))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX(leaf_lvla_components_subcomponent_name),
+                       add_oper_only(ctx, out, SUBENTITY_PATH "/name",
+                                     key_name(ctx, __func__, &subcomponent_key_cache, node, out),
+                                     0))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX(leaf_lvlc_components_config_name),
+                       add_oper_only(ctx, out, SUBENTITY_PATH "/subentity-name", node->value, 0))
+
+/* ==== component type and operational status ======================================= */
+
+#define OCP_PATH_FRU OCP_PATH_BASIC_BAG "is-field-replaceable-unit"
+#define OCP_PATH_CARD_OPER_STATE OCP_PATH_ATTRIBUTES "fru-info/card-operational-state"
+
+#define OCP_TYPE_SLOTS 8
+#define OCP_OPER_STATE_SLOTS 15
+
+namespace {
+
+constexpr uint32_t kUnset = 0xFFFFFFFFu;
+constexpr int kClassTableSize = 8;
+
+/* A component type and the native class codes it stands for. */
+struct TypeRow {
+    const char *name;
+    uint32_t major; /* kUnset: a type without class codes of its own */
+    uint32_t count;
+    uint32_t sub[7];
+};
+
+/* Tried in this order; the codes come out in the order of `sub`. */
+constexpr TypeRow kTypes[] = {
+    {"CHASSIS", 1, 1, {0}},
+    {"BACKPLANE", 22, 1, {0}},
+    {"POWER_SUPPLY", 6, 1, {0}},
+    {"FAN", 7, 1, {0}},
+    {"SENSOR", 11, 7, {0, 1, 2, 3, 4, 6, 5}},
+    {"LINECARD", 10, 1, {15}},
+    {"PORT", 15, 1, {0}},
+    {"TRANSCEIVER", 10, 1, {14}},
+    {"CPU", 10, 4, {6, 13, 11, 12}},
+    {"OPTICAL_CHANNEL", 23, 1, {1}},
+    {"CONTROLLER_CARD", 10, 2, {16, 17}},
+    {"STORAGE", 10, 1, {18}},
+    {"FRU", kUnset, 1, {}},
+};
+
+/* An operational status and the native card operational states it stands for. */
+struct StateRow {
+    const char *name;
+    uint32_t count;
+    uint8_t states[OCP_OPER_STATE_SLOTS];
+};
+
+constexpr StateRow kOperStates[] = {
+    {"ACTIVE", 5, {2, 4, 19, 20, 21}},
+    {"INACTIVE", 15, {1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+    {"DISABLED", 1, {3}},
+};
+
+template <typename Row, size_t N>
+const Row *find_row(const Row (&rows)[N], const char *value)
+{
+    for (const Row &row : rows)
+        if (ocp_starts_with(value, row.name))
+            return &row;
+    return nullptr;
+}
+
+void clear_slot(ocp_slot_t *slots)
+{
+    memset(slots[0], 0, OCP_SLOT_LEN);
+}
+
+constexpr ocp_expansion_t kTypeExpansion = {
+    OCP_PATH_CLASS_CODE,
+    OCP_PATH_FRU,
+    1,
+    OCP_EXPAND_KEY_FAILED,
+    OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE),
+    OCP_EXPAND_ADD_FAILED(OCP_PATH_FRU),
+    OCP_EXPAND_ADD_FAILED(OCP_PATH_ENTITY),
+    OCP_EXPAND_ADD_FAILED(OCP_PATH_ENTITY_NAME),
+};
+
+constexpr ocp_expansion_t kOperStateExpansion = {
+    OCP_PATH_CARD_OPER_STATE,
+    NULL,
+    0,
+    OCP_EXPAND_KEY_FAILED,
+    OCP_EXPAND_ADD_FAILED(OCP_PATH_ATTRIBUTES "fruinfo/card-operational-state"),
+    NULL,
+    OCP_EXPAND_ADD_FAILED(OCP_PATH_ENTITY),
+    OCP_EXPAND_ADD_FAILED(OCP_PATH_ENTITY_NAME),
+};
+
+using conversion_fn = uint32_t (*)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *,
+                                   ocp_slot_t *);
+
+/* The codes of a known value expand into entries; an unknown value is carried
+ * as its own text, a match that no native entry has. */
+template <size_t Slots>
+uint32_t map_codes(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                   tesk_node_t *out, conversion_fn convert, const ocp_expansion_t *how)
+{
+    ocp_slot_t slots[Slots];
+    uint32_t count = convert(ctx, node, out, slots);
+    if (count == 0)
+        return ocp_add_oper(ctx, out, how->value_path, node->value);
+    return ocp_expand_values(ctx, mapper, out, how, slots, count);
+}
+
+} // namespace
+
+OCP_API uint32_t oc_plat_to_zq_inv_type_conv(tesk_map_ctx_t *ctx, tesk_node_t *node,
+                                             tesk_node_t *out, ocp_slot_t *slots)
+{
+    (void)out;
+    TESK_ASSERT(ctx);
+    OCP_START(ctx);
+
+    struct {
+        uint32_t major;
+        uint32_t sub[kClassTableSize];
+    } classes[kClassTableSize];
+    memset(classes, 0xFF, sizeof classes);
+
+    const char *value = ocp_node_text(node);
+    if (!value) {
+        clear_slot(slots);
+        return 1;
+    }
+    OCP_TRC(ctx, "%s - state/type: %s", __func__, value);
+
+    const TypeRow *row = find_row(kTypes, value);
+    if (!row) {
+        OCP_TRC(ctx, "Unknown hardware type - %s. Returning NULL.", value);
+        clear_slot(slots);
+        return 0;
+    }
+    if (row->major == kUnset) {
+        clear_slot(slots);
+    } else {
+        classes[0].major = row->major;
+        for (uint32_t s = 0; s < row->count; s++)
+            classes[0].sub[s] = row->sub[s];
+    }
+
+    int n = 0;
+    for (const auto &cls : classes) {
+        if (cls.major == kUnset)
+            continue;
+        for (uint32_t sub : cls.sub) {
+            if (sub == kUnset)
+                continue;
+            int code = (int)((cls.major << 16) | (sub & 0xFFFFu));
+            snprintf(slots[n], OCP_SLOT_LEN, "%d", code);
+            OCP_TRC(ctx,
+                    "%s - major_class : %d, sub_class : %d, composite_class : %d, "
+                    "zq_inv_class : %s",
+                    __func__, (int)cls.major, (int)sub, code, slots[n]);
+            n++;
+        }
+    }
+    OCP_TRC(ctx, "Number of 'major-class'-'minor-class' combinations (count) : %d, k : %d",
+            (int)row->count, n);
+    return row->count;
+}
+
+OCP_API uint32_t oc_plat_to_zq_inv_oper_state_conv(tesk_map_ctx_t *ctx, tesk_node_t *node,
+                                                   tesk_node_t *out, ocp_slot_t *slots)
+{
+    (void)out;
+    TESK_ASSERT(ctx);
+    OCP_START(ctx);
+
+    const char *value = ocp_node_text(node);
+    if (!value) {
+        clear_slot(slots);
+        return 1;
+    }
+    OCP_TRC(ctx, "Oper state - %s", value);
+
+    const StateRow *row = find_row(kOperStates, value);
+    if (!row) {
+        OCP_TRC(ctx, "Unknown oper status - %s. Returning NULL.", value);
+        clear_slot(slots);
+        return 0;
+    }
+    for (uint32_t i = 0; i < row->count; i++)
+        itoa(row->states[i], slots[i], 10);
+    OCP_TRC(ctx, "Number of ZQ card oper state - %d", (int)row->count);
+    return row->count;
+}
+
+#define OCP_OX_MAN(suffix) OCP_OX(man_leaf_lvla_components_##suffix)
+
+static uint32_t map_type(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                         tesk_node_t *out)
+{
+    if (ocp_op_code(ctx) != OP_READ_OPER)
+        return RC_OK;
+    return map_codes<OCP_TYPE_SLOTS>(ctx, mapper, node, out, oc_plat_to_zq_inv_type_conv,
+                                     &kTypeExpansion);
+}
+
+static uint32_t map_oper_status(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                                tesk_node_t *out)
+{
+    if (!ocp_is_read(ctx))
+        return RC_OK;
+    return map_codes<OCP_OPER_STATE_SLOTS>(ctx, mapper, node, out,
+                                           oc_plat_to_zq_inv_oper_state_conv,
+                                           &kOperStateExpansion);
+}
+
+OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_type), map_type(ctx, __func__, node, out))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_operstatus),
+                       map_oper_status(ctx, __func__, node, out))
+
+/* ==== power, temperature and memory ================================================= */
+
+#define OCP_PATH_SENSOR_INFO OCP_PATH_ATTRIBUTES "env-sensor-info/"
+#define OCP_PATH_SENSOR_XML OCP_PATH_ATTRIBUTES "env-sensor-info-xml/"
+#define OCP_PATH_VM_NODE_ID OCP_PATH_ATTRIBUTES "vm-node-id/vm-node-id"
+
+namespace {
+
+/* How a mapper of the value-then-class-code shape words a failed add. */
+enum class AddFailure { ErrorIn, ReturnedError };
+
+void log_add_failure(tesk_map_ctx_t *ctx, const char *mapper, AddFailure style,
+                     const char *path, uint32_t rc)
+{
+    static int cache = -1;
+    if (style == AddFailure::ErrorIn)
+        OCP_ERR_AS(ctx, mapper, &cache,
+                   "%s : Error in tesk_map_datatree_add_path_flagged for %s - %d", mapper,
+                   path, (int)rc);
+    else
+        OCP_ERR_AS(ctx, mapper, &cache,
+                   "%s tesk_map_datatree_add_path_flagged returned error for %s - rc - %d",
+                   mapper, path, (int)rc);
+}
+
+/* On reads: the mapper's leaf with the node's value, then the class-code
+ * selection, whose result is the mapper's. */
+uint32_t value_then_class_code(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                               tesk_node_t *out, const char *path, AddFailure style)
+{
+    if (!ocp_is_read(ctx))
+        return RC_OK;
+    uint32_t rc = ocp_add_oper(ctx, out, path, node->value);
+    if (rc != RC_OK)
+        log_add_failure(ctx, mapper, style, path, rc);
+    rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
+    if (rc != RC_OK)
+        log_add_failure(ctx, mapper, style, OCP_PATH_CLASS_CODE, rc);
+    return rc;
+}
+
+/* The class-code selection made on every code, whose failure is only logged. */
+uint32_t select_class_code(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *out)
+{
+    static int cache = -1;
+    uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
+    if (rc != RC_OK)
+        OCP_ERR_AS(ctx, mapper, &cache,
+                   "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_CLASS_CODE
+                   " rc - %d",
+                   (int)rc);
+    return rc;
+}
+
+/* Selections first, then on reads the sensor value; used power also selects
+ * the units and logs every failure. */
+uint32_t sensor_value(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                      tesk_node_t *out, bool used_power)
+{
+    static int cache = -1;
+    uint32_t rc = select_class_code(ctx, mapper, out);
+    if (used_power && (rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_XML "units", NULL)) != RC_OK)
+        OCP_ERR_AS(ctx, mapper, &cache,
+                   "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_XML
+                   "units rc - %d",
+                   (int)rc);
+    if (!ocp_is_read(ctx))
+        return rc;
+    rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_XML "value", node->value);
+    if (used_power && rc != RC_OK)
+        OCP_ERR_AS(ctx, mapper, &cache,
+                   "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_XML
+                   "value rc - %d",
+                   (int)rc);
+    return rc;
+}
+
+/* The node whose memory record holds the figures; the value is not carried. */
+uint32_t select_memory_node(tesk_map_ctx_t *ctx, tesk_node_t *out)
+{
+    return ocp_is_read(ctx) ? ocp_add_oper(ctx, out, OCP_PATH_VM_NODE_ID, NULL) : RC_OK;
+}
+
+} // namespace
+
+#define OCP_VALUE_THEN_CLASS_CODE_MAPPERS(X)                                           \
+    X(state_allocatedpower, OCP_PATH_BASIC_BAG "allocated-power", ErrorIn)            \
+    X(temperature_avg, OCP_PATH_SENSOR_INFO "average", ReturnedError)                 \
+    X(temperature_min, OCP_PATH_SENSOR_INFO "minimum", ReturnedError)                 \
+    X(temperature_max, OCP_PATH_SENSOR_INFO "maximum", ReturnedError)                 \
+    X(temperature_interval, OCP_PATH_SENSOR_INFO "interval", ReturnedError)
+
+#define OCP_DEFINE_VALUE_THEN_CLASS_CODE(suffix, path, style)                          \
+    OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(suffix),                                     \
+                           value_then_class_code(ctx, __func__, node, out, path,       \
+                                                 AddFailure::style))
+OCP_VALUE_THEN_CLASS_CODE_MAPPERS(OCP_DEFINE_VALUE_THEN_CLASS_CODE)
+
+OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_instant),
+                       sensor_value(ctx, __func__, node, out, false))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_usedpower),
+                       sensor_value(ctx, __func__, node, out, true))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_memory_available), select_memory_node(ctx, out))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_memory_utilized), select_memory_node(ctx, out))
+
+/* ==== temperature alarms ============================================================ */
+
+namespace {
+
+/* Threshold levels, always taken in this order: lo and hi of each severity. */
+constexpr const char *kThresholdLevels[] = {"minor-lo/", "minor-hi/",    "major-lo/",
+                                            "major-hi/", "critical-lo/", "critical-hi/"};
+constexpr size_t kLevelCount = sizeof kThresholdLevels / sizeof kThresholdLevels[0];
+
+/* Leaves of a level; the flags alone follow `kFlagLeaves`. */
+constexpr const char *kThresholdLeaves[] = {"threshold-value", "threshold-evaluation",
+                                            "threshold-notification-enabled"};
+constexpr size_t kFlagLeaves = 1;
+
+/* The leaves of `levels` levels from `first`, threshold-value carrying
+ * `threshold` and the flags `flags`. Stops at the first failing add. */
+uint32_t add_thresholds(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *out,
+                        size_t first, size_t levels, size_t first_leaf,
+                        const char *threshold, const char *flags)
+{
+    static int cache = -1;
+    char path[256];
+    for (size_t level = first; level < first + levels; level++) {
+        for (size_t leaf = first_leaf; leaf < sizeof kThresholdLeaves / sizeof *kThresholdLeaves;
+             leaf++) {
+            memset(path, 0, sizeof path);
+            snprintf(path, sizeof path,
+                     "/inventory/entities/entity/attributes/threshold/%sthresh-bag/%s",
+                     kThresholdLevels[level], kThresholdLeaves[leaf]);
+            uint32_t rc = ocp_add_oper(ctx, out, path, leaf < kFlagLeaves ? threshold : flags);
+            if (rc != RC_OK) {
+                OCP_ERR_AS(ctx, mapper, &cache,
+                           "tesk_map_datatree_add_path_flagged returned error for %s. rc - %d",
+                           path, (int)rc);
+                return rc;
+            }
+        }
+    }
+    return RC_OK;
+}
+
+uint32_t map_alarm_status(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                          tesk_node_t *out)
+{
+    uint32_t rc = select_class_code(ctx, mapper, out);
+    if (!ocp_is_read(ctx))
+        return rc;
+    return add_thresholds(ctx, mapper, out, 0, kLevelCount, kFlagLeaves, NULL, node->value);
+}
+
+uint32_t map_alarm_threshold(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                             tesk_node_t *out)
+{
+    uint32_t rc = select_class_code(ctx, mapper, out);
+    if (!ocp_is_read(ctx))
+        return rc;
+    char threshold[256] = "";
+    if (node->value)
+        tesk_strcpy_s(mapper, threshold, sizeof threshold, node->value);
+    return add_thresholds(ctx, mapper, out, 0, kLevelCount, 0, threshold, "");
+}
+
+/* A severity and the pair of levels it is raised at (none: `levels` 0). */
+struct Severity {
+    const char *name;
+    const char *trace;
+    size_t first;
+    size_t levels;
+};
+
+constexpr Severity kSeverities[] = {
+    {"MINOR", "Mapping the req to thresh_eval and thresh_notif_enabled for minor_lo and minor_hi",
+     0, 2},
+    {"MAJOR", "Mapping the req to thresh_eval andthresh_notif_enabled for major_lo and major_hi",
+     2, 2},
+    {"CRITICAL",
+     "Mapping the req to thresh_eval andthresh_notif_enabled for critical_lo and critical_hi", 4,
+     2},
+    {"WARNING", "Mapping to lower model not available. Ignoring", 0, 0},
+    {"UNKNOWN", "Mapping to lower model not available. Ignoring", 0, 0},
+};
+
+uint32_t map_alarm_severity(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                            tesk_node_t *out)
+{
+    static int cache = -1;
+    uint32_t rc = select_class_code(ctx, mapper, out);
+    if (!ocp_is_read(ctx))
+        return rc;
+
+    const char *value = ocp_node_text(node);
+    if (!value) {
+        OCP_TRC_AS(ctx, mapper, &cache,
+                   "No input received. Mapping the req to thresh_eval and "
+                   "thresh_notif_enabled for all the thresholds");
+        return add_thresholds(ctx, mapper, out, 0, kLevelCount, kFlagLeaves, NULL, NULL);
+    }
+    OCP_TRC_AS(ctx, mapper, &cache, "OC alarm severity - %s", value);
+
+    const Severity *severity = find_row(kSeverities, value);
+    if (!severity) {
+        OCP_TRC_AS(ctx, mapper, &cache, "Unknown Alarm severtity, Ignoring");
+        return rc;
+    }
+    OCP_TRC_AS(ctx, mapper, &cache, "%s", severity->trace);
+    if (severity->levels == 0)
+        return rc;
+    return add_thresholds(ctx, mapper, out, severity->first, severity->levels, kFlagLeaves,
+                          NULL, "true");
+}
+
+} // namespace
+
+OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_alarmstatus),
+                       map_alarm_status(ctx, __func__, node, out))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_alarmthreshold),
+                       map_alarm_threshold(ctx, __func__, node, out))
+OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_alarmseverity),
+                       map_alarm_severity(ctx, __func__, node, out))

@@ -1,0 +1,421 @@
+// Per-request framework state: node hierarchy, current list entries and the
+// lookups against them, output list, itree stack, edit tests, leafref check
+// and error paths.
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tesk_internal.h"
+
+struct tesk_fw_state {
+    struct Level {
+        tesk_node_t *node;
+        uint32_t kind;
+    };
+    // The entry recorded as current for a list path, with its children as
+    // they were then: a walk may hide them for a while.
+    struct Current {
+        std::string path;
+        tesk_node_t *node;
+        tesk_node_t *children;
+        uint32_t child_count;
+    };
+    std::vector<Level> hierarchy;
+    size_t hierarchy_faults = 0;
+    std::vector<Current> current;
+    std::vector<tesk_node_t *> output;
+    std::deque<tesk_itree_entry_t> itree; // peaked entries stay put across pushes
+    size_t error_paths = 0;
+    std::string last_error_path;
+};
+
+namespace {
+
+// Handles that stand for the platform's log filters and trace buffer.
+int g_error_filter, g_trace_filter, g_trace_buffer;
+
+bool usable(const tesk_map_ctx_t *ctx)
+{
+    return ctx && ctx->fw;
+}
+
+// Start of a call about one node, which is its subject by its tag.
+bool node_call_refused(tesk::Call &call, const tesk_map_ctx_t *ctx, const tesk_node_t *node,
+                       uint32_t *rc)
+{
+    call.text("tag", node ? node->tag : nullptr, true);
+    return call.refused(usable(ctx) && node, rc);
+}
+
+// Splits "a/b//c" into its non-empty tags.
+template <typename Fn>
+bool each_tag(std::string_view s, Fn fn)
+{
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t end = s.find('/', pos);
+        if (end == std::string_view::npos)
+            end = s.size();
+        if (end > pos && !fn(s.substr(pos, end - pos)))
+            return false;
+        pos = end + 1;
+    }
+    return true;
+}
+
+const tesk_node_t *child_by_tag(const tesk_node_t *children, uint32_t count,
+                                std::string_view tag)
+{
+    if (!children)
+        return nullptr;
+    for (uint32_t i = 0; i < count; i++)
+        if (children[i].tag && tag == children[i].tag)
+            return &children[i];
+    return nullptr;
+}
+
+// The current entry of the longest recorded list path that is a prefix of
+// path at a tag boundary.
+const tesk_fw_state::Current *current_for(const tesk_fw_state &fw, std::string_view path)
+{
+    const tesk_fw_state::Current *best = nullptr;
+    for (const auto &c : fw.current) {
+        std::string_view cp(c.path);
+        if (path.substr(0, cp.size()) != cp)
+            continue;
+        if (path.size() != cp.size() && path[cp.size()] != '/')
+            continue;
+        if (!best || cp.size() > best->path.size())
+            best = &c;
+    }
+    return best;
+}
+
+// Resolves path, then each of the further tags, then leaf, below the current
+// entry; the first child of a tag is taken at each step.
+uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
+                std::initializer_list<const char *> further, const char *leaf,
+                const char **value)
+{
+    uint32_t rc = 0;
+    if (call.refused(usable(ctx) && path && leaf && value, &rc))
+        return call.end(rc);
+    for (const char *tag : further)
+        if (!tag)
+            return call.end(TESK_RC_BAD_ARGS);
+    std::string_view p(path);
+    const tesk_fw_state::Current *cur = current_for(*ctx->fw, p);
+    if (!cur)
+        return call.end(TESK_RC_NOT_FOUND);
+    const tesk_node_t *children = cur->children;
+    uint32_t count = cur->child_count;
+    const tesk_node_t *found = nullptr;
+    auto descend = [&](std::string_view tag) {
+        found = child_by_tag(children, count, tag);
+        if (!found)
+            return false;
+        children = found->children;
+        count = found->child_count;
+        return true;
+    };
+    bool ok = each_tag(p.substr(cur->path.size()), descend);
+    for (const char *tag : further)
+        ok = ok && each_tag(tag, descend);
+    found = nullptr;
+    ok = ok && each_tag(leaf, descend) && found;
+    if (!ok)
+        return call.end(TESK_RC_NOT_FOUND);
+    *value = found->value;
+    call.text("value", found->value);
+    return call.end(0);
+}
+
+std::string hierarchy_path(const tesk_fw_state &fw)
+{
+    std::string path;
+    for (const auto &level : fw.hierarchy)
+        path.append("/").append(level.node->tag ? level.node->tag : "");
+    return path.empty() ? "/" : path;
+}
+
+} // namespace
+
+extern "C" {
+
+void tesk_ctx_init(tesk_map_ctx_t *ctx, tesk_request_t *request)
+{
+    if (!ctx)
+        return;
+    memset(ctx, 0, sizeof *ctx);
+    ctx->request = request;
+    ctx->error_log_filter = &g_error_filter;
+    ctx->trace_log_filter = &g_trace_filter;
+    ctx->trace_buffer = &g_trace_buffer;
+    ctx->fw = new tesk_fw_state;
+}
+
+void tesk_ctx_release(tesk_map_ctx_t *ctx)
+{
+    if (!ctx)
+        return;
+    delete ctx->fw;
+    ctx->fw = nullptr;
+}
+
+size_t tesk_ctx_hierarchy_depth(const tesk_map_ctx_t *ctx)
+{
+    return usable(ctx) ? ctx->fw->hierarchy.size() : 0;
+}
+
+size_t tesk_ctx_hierarchy_faults(const tesk_map_ctx_t *ctx)
+{
+    return usable(ctx) ? ctx->fw->hierarchy_faults : 0;
+}
+
+size_t tesk_ctx_output_list_size(const tesk_map_ctx_t *ctx)
+{
+    return usable(ctx) ? ctx->fw->output.size() : 0;
+}
+
+size_t tesk_ctx_itree_size(const tesk_map_ctx_t *ctx)
+{
+    return usable(ctx) ? ctx->fw->itree.size() : 0;
+}
+
+size_t tesk_ctx_error_path_count(const tesk_map_ctx_t *ctx)
+{
+    return usable(ctx) ? ctx->fw->error_paths : 0;
+}
+
+const char *tesk_ctx_error_path(const tesk_map_ctx_t *ctx)
+{
+    if (!usable(ctx) || ctx->fw->error_paths == 0)
+        return nullptr;
+    return ctx->fw->last_error_path.c_str();
+}
+
+uint32_t tesk_map_get_node_info(tesk_map_ctx_t *ctx, const char *path, const char *leaf,
+                                const char **value)
+{
+    tesk::Call call(__func__);
+    call.text("path", path, true).text("leaf", leaf, true);
+    return lookup(call, ctx, path, {}, leaf, value);
+}
+
+uint32_t tesk_map_get_node_info_mpls_static(tesk_map_ctx_t *ctx, const char *path,
+                                            const char *container, const char *leaf,
+                                            const char **value)
+{
+    tesk::Call call(__func__);
+    call.text("path", path, true).text("container", container, true).text("leaf", leaf, true);
+    return lookup(call, ctx, path, {container}, leaf, value);
+}
+
+uint32_t tesk_map_get_node_info_inv_thresh_static(tesk_map_ctx_t *ctx, const char *path,
+                                                  const char *level,
+                                                  const char *container,
+                                                  const char *leaf, const char **value)
+{
+    tesk::Call call(__func__);
+    call.text("path", path, true)
+        .text("level", level, true)
+        .text("container", container)
+        .text("leaf", leaf, true);
+    return lookup(call, ctx, path, {level, container}, leaf, value);
+}
+
+int tesk_map_do_these_match(const char *a, const char *b)
+{
+    return a && b && strcmp(a, b) == 0;
+}
+
+uint32_t tesk_map_add_to_node_hierarchy(tesk_map_ctx_t *ctx, tesk_node_t *node,
+                                        uint32_t kind)
+{
+    tesk::Call call(__func__);
+    call.text("tag", node ? node->tag : nullptr, true).num("kind", kind);
+    uint32_t rc = 0;
+    if (call.refused(usable(ctx) && node, &rc))
+        return call.end(rc);
+    ctx->fw->hierarchy.push_back({node, kind});
+    return call.end(0);
+}
+
+uint32_t tesk_map_remove_from_node_hierarchy(tesk_map_ctx_t *ctx, tesk_node_t *node)
+{
+    tesk::Call call(__func__);
+    uint32_t rc = 0;
+    if (node_call_refused(call, ctx, node, &rc))
+        return call.end(rc);
+    auto &h = ctx->fw->hierarchy;
+    if (!h.empty() && h.back().node == node) {
+        h.pop_back();
+        return call.end(0);
+    }
+    // Out of order: a fault of the caller, counted; the stack is unwound to
+    // the node when it is deeper down.
+    ctx->fw->hierarchy_faults++;
+    for (size_t i = h.size(); i-- > 0;) {
+        if (h[i].node == node) {
+            h.resize(i);
+            break;
+        }
+    }
+    return call.end(TESK_RC_STACK);
+}
+
+uint32_t tesk_map_update_current_list_node(tesk_map_ctx_t *ctx, const char *list_path)
+{
+    tesk::Call call(__func__);
+    call.text("list_path", list_path, true);
+    uint32_t rc = 0;
+    if (call.refused(usable(ctx), &rc))
+        return call.end(rc);
+    if (!list_path || !*list_path)
+        return call.end(TESK_RC_BAD_PATH);
+    auto &fw = *ctx->fw;
+    if (fw.hierarchy.empty())
+        return call.end(TESK_RC_NO_LIST);
+    tesk_node_t *node = fw.hierarchy.back().node;
+    call.text("tag", node->tag);
+    tesk_fw_state::Current rec{list_path, node, node->children, node->child_count};
+    for (auto &c : fw.current) {
+        if (c.path == list_path) {
+            c = std::move(rec);
+            return call.end(0);
+        }
+    }
+    fw.current.push_back(std::move(rec));
+    return call.end(0);
+}
+
+uint32_t tesk_add_to_output_list_ctx(tesk_map_ctx_t *ctx, tesk_node_t *entry,
+                                     tesk_node_t *out)
+{
+    (void)out;
+    tesk::Call call(__func__);
+    uint32_t rc = 0;
+    if (node_call_refused(call, ctx, entry, &rc))
+        return call.end(rc);
+    ctx->fw->output.push_back(entry);
+    if (ctx->request)
+        ctx->request->output_list_count++;
+    return call.end(0);
+}
+
+uint32_t tesk_remove_from_output_list_ctx(tesk_map_ctx_t *ctx, tesk_node_t *entry,
+                                          tesk_node_t *out)
+{
+    (void)out;
+    tesk::Call call(__func__);
+    uint32_t rc = 0;
+    if (node_call_refused(call, ctx, entry, &rc))
+        return call.end(rc);
+    auto &list = ctx->fw->output;
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i] == entry) {
+            list.erase(list.begin() + (long)i);
+            if (ctx->request)
+                ctx->request->output_list_count--;
+            return call.end(0);
+        }
+    }
+    return call.end(TESK_RC_NOT_FOUND);
+}
+
+uint32_t tesk_map_util_itree_stack_push(tesk_map_ctx_t *ctx, tesk_node_t *instances,
+                                        uint32_t count, tesk_itree_cb_t callback)
+{
+    tesk::Call call(__func__);
+    call.num("count", count).text("callback", callback ? "yes" : "no");
+    uint32_t rc = 0;
+    if (call.refused(usable(ctx), &rc))
+        return call.end(rc);
+    ctx->fw->itree.push_back({instances, count, callback});
+    return call.end(0);
+}
+
+uint32_t tesk_map_util_itree_stack_pop(tesk_map_ctx_t *ctx)
+{
+    tesk::Call call(__func__);
+    uint32_t rc = 0;
+    if (call.refused(usable(ctx), &rc))
+        return call.end(rc);
+    if (ctx->fw->itree.empty())
+        return call.end(TESK_RC_STACK);
+    ctx->fw->itree.pop_back();
+    return call.end(0);
+}
+
+uint32_t tesk_map_util_itree_stack_peak(tesk_map_ctx_t *ctx, tesk_itree_entry_t **entry)
+{
+    tesk::Call call(__func__);
+    uint32_t rc = 0;
+    if (call.refused(usable(ctx) && entry, &rc))
+        return call.end(rc);
+    if (ctx->fw->itree.empty())
+        return call.end(TESK_RC_STACK);
+    *entry = &ctx->fw->itree.back();
+    return call.end(0);
+}
+
+uint32_t tesk_map_util_itree_stack_size(tesk_map_ctx_t *ctx)
+{
+    tesk::Call call(__func__);
+    uint32_t rc = 0;
+    if (call.faulted(&rc))
+        return call.end(rc);
+    return call.end(usable(ctx) ? (uint32_t)ctx->fw->itree.size() : 0);
+}
+
+int tesk_map_is_request_delete(const tesk_node_t *node)
+{
+    return node && (node->edit_op == EDIT_DELETE || node->edit_op == EDIT_REMOVE);
+}
+
+int tesk_map_is_request_add(tesk_map_ctx_t *ctx, const tesk_node_t *node)
+{
+    if (!ctx || !ctx->request || !ctx->request->operation || !node)
+        return 0;
+    uint32_t op = ctx->request->operation->op_code;
+    if (op == OP_READ_CONFIG || op == OP_READ_OPER)
+        return 0;
+    return !tesk_map_is_request_delete(node);
+}
+
+uint32_t tesk_map_check_oc_leafref(tesk_map_ctx_t *ctx, const char *list_path,
+                                   const char *container, const char *key_tag,
+                                   tesk_node_t *list_node)
+{
+    tesk::Call call(__func__);
+    call.text("list_path", list_path, true).text("container", container).text("key_tag", key_tag, true);
+    uint32_t rc = 0;
+    if (call.refused(ctx && container && key_tag && list_node, &rc))
+        return call.end(rc);
+    // Only a config/<key> that is given and differs from the key breaks it.
+    const tesk_node_t *key = child_by_tag(list_node->children, list_node->child_count, key_tag);
+    const tesk_node_t *cont =
+        child_by_tag(list_node->children, list_node->child_count, container);
+    const tesk_node_t *ref = cont ? child_by_tag(cont->children, cont->child_count, key_tag)
+                                  : nullptr;
+    if (!ref || !ref->value)
+        return call.end(0);
+    const char *key_value = key ? key->value : nullptr;
+    return call.end(tesk_map_do_these_match(ref->value, key_value) ? 0 : TESK_RC_LEAFREF);
+}
+
+void tesk_oc_error_path(tesk_map_ctx_t *ctx)
+{
+    tesk::Call call(__func__);
+    if (!usable(ctx)) {
+        call.text("path", nullptr).end(TESK_RC_BAD_ARGS);
+        return;
+    }
+    ctx->fw->last_error_path = hierarchy_path(*ctx->fw);
+    ctx->fw->error_paths++;
+    call.text("path", ctx->fw->last_error_path.c_str()).end(0);
+}
+
+} // extern "C"

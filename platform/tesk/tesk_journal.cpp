@@ -1,0 +1,151 @@
+// Journal of framework calls and fault injection.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tesk_internal.h"
+
+namespace {
+
+struct Fault {
+    std::string func;
+    std::string match;
+    bool any = true; // no match text: every call of func
+    unsigned nth = 0;
+    uint32_t rc = 0;
+    unsigned seen = 0; // matching calls so far
+};
+
+bool g_journal_on = false;
+std::vector<std::string> g_journal;
+std::vector<Fault> g_faults;
+
+} // namespace
+
+namespace tesk {
+
+Call::Call(const char *func) : func_(func), journal_(g_journal_on)
+{
+    if (journal_)
+        line_ = func;
+}
+
+Call &Call::text(const char *key, const char *value, bool subject)
+{
+    if (subject && nsubjects_ < kMaxSubjects)
+        subjects_[nsubjects_++] = value;
+    if (journal_) {
+        line_ += ' ';
+        line_ += key;
+        line_ += '=';
+        line_ += value ? value : "(null)";
+    }
+    return *this;
+}
+
+Call &Call::num(const char *key, uint64_t value)
+{
+    if (journal_) {
+        char buf[24];
+        snprintf(buf, sizeof buf, "%" PRIu64, value);
+        return text(key, buf);
+    }
+    return *this;
+}
+
+Call &Call::ptr(const char *key, const void *value)
+{
+    if (journal_) {
+        char buf[24];
+        snprintf(buf, sizeof buf, "%p", value);
+        return text(key, buf);
+    }
+    return *this;
+}
+
+bool Call::faulted(uint32_t *rc)
+{
+    for (Fault &f : g_faults) {
+        if (f.func != func_)
+            continue;
+        bool match = f.any;
+        for (int i = 0; !match && i < nsubjects_; i++)
+            match = subjects_[i] && strstr(subjects_[i], f.match.c_str());
+        if (!match)
+            continue;
+        f.seen++;
+        if (f.nth == 0 || f.seen == f.nth) {
+            *rc = f.rc;
+            if (journal_)
+                line_ += " (injected)";
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Call::refused(bool args_ok, uint32_t *rc)
+{
+    if (faulted(rc))
+        return true;
+    if (!args_ok)
+        *rc = TESK_RC_BAD_ARGS;
+    return !args_ok;
+}
+
+uint32_t Call::end(uint32_t rc)
+{
+    if (journal_) {
+        char buf[24];
+        snprintf(buf, sizeof buf, " -> 0x%08x", rc);
+        line_ += buf;
+        g_journal.push_back(std::move(line_));
+    }
+    return rc;
+}
+
+} // namespace tesk
+
+extern "C" {
+
+void tesk_journal_enable(int on)
+{
+    g_journal_on = on != 0;
+}
+
+void tesk_journal_clear(void)
+{
+    g_journal.clear();
+}
+
+size_t tesk_journal_count(void)
+{
+    return g_journal.size();
+}
+
+const char *tesk_journal_line(size_t i)
+{
+    return i < g_journal.size() ? g_journal[i].c_str() : nullptr;
+}
+
+void tesk_fault_add(const char *func, const char *match, unsigned nth, uint32_t rc)
+{
+    if (!func)
+        return;
+    Fault f;
+    f.func = func;
+    f.any = match == nullptr;
+    f.match = match ? match : "";
+    f.nth = nth;
+    f.rc = rc;
+    g_faults.push_back(std::move(f));
+}
+
+void tesk_fault_clear(void)
+{
+    g_faults.clear();
+}
+
+} // extern "C"

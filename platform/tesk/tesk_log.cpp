@@ -1,0 +1,72 @@
+// Log gate, filtered debug log and trace buffer: every line goes to the sink.
+#include <cstdarg>
+#include <cstdio>
+
+#include "tesk_internal.h"
+
+namespace {
+
+// Longest filtered log line handed on; longer lines are cut.
+constexpr size_t kLogLineLen = 2048;
+
+tesk_log_sink_fn g_sink = nullptr;
+void *g_sink_arg = nullptr;
+uint32_t g_trace_index = 0;
+
+void emit(int channel, const char *line)
+{
+    if (g_sink)
+        g_sink(g_sink_arg, channel, line);
+}
+
+} // namespace
+
+extern "C" {
+
+int tesk_debug_should_log(const tesk_debug_ctx_t *dbg, int level)
+{
+    if (!dbg || level < 0 || level >= 32)
+        return 0;
+    return (dbg->level_mask >> level) & 1u;
+}
+
+uint32_t ret_nc_tesk_trace_index_incr(void)
+{
+    return ++g_trace_index;
+}
+
+void tesk_trace_index_reset(void)
+{
+    g_trace_index = 0;
+}
+
+void _qor_dt_log_filter_adv(void *filter, int a, int b, int c, int d, uint64_t e,
+                            int *cache, const char *fmt, ...)
+{
+    (void)filter, (void)a, (void)b, (void)c, (void)d, (void)e;
+    if (cache && *cache < 0)
+        *cache = 1;
+    if (!fmt)
+        return;
+    char line[kLogLineLen];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    emit(TESK_LOG_FILTER, line);
+}
+
+void _lstrace(void *trace_buffer, uint64_t flags, const char *line)
+{
+    (void)trace_buffer, (void)flags;
+    if (line)
+        emit(TESK_LOG_TRACE_BUFFER, line);
+}
+
+void tesk_log_set_sink(tesk_log_sink_fn fn, void *arg)
+{
+    g_sink = fn;
+    g_sink_arg = arg;
+}
+
+} // extern "C"

@@ -1,0 +1,861 @@
+// Request translation of the linecard, power-supply, extension and fan
+// augments: their conversions and mappers, the augment entries and wrappers,
+// and the models' defaults.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "tesk/tesk_stub.h"
+
+extern "C" {
+typedef char slot_t[256];
+typedef uint32_t map_fn(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *);
+typedef uint32_t cont_fn(tesk_map_ctx_t *, tesk_node_t *, uint32_t, tesk_node_t *);
+uint32_t oc_plat_to_zq_inv_power_admin_state_conv(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *,
+                                                  slot_t *);
+uint32_t oc_plat_to_zq_inv_power_supply_enabled_conv(tesk_map_ctx_t *, tesk_node_t *,
+                                                     tesk_node_t *, slot_t *);
+#define MAN_(x) ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_##x
+#define AUG_(model, x) ymap_ox_oc_plat_openconfigplatform##model##_##x
+map_fn MAN_(linecard_config_poweradminstate), MAN_(linecard_state_poweradminstate),
+    MAN_(linecard_state_slotid), MAN_(powersupply_config_enabled),
+    MAN_(powersupply_state_enabled), MAN_(powersupply_state_capacity), MAN_(psu_inputcurrent),
+    MAN_(psu_inputvoltage), MAN_(psu_outputcurrent), MAN_(psu_outputvoltage),
+    MAN_(psu_outputpower), MAN_(fan_state_speed);
+map_fn AUG_(ext, leaf_lvla_entityid), AUG_(psu, leaf_lvlb_enabled), AUG_(fan, leaf_lvla_speed);
+map_fn AUG_(linecard, augment_lvla_component), AUG_(psu, augment_lvla_config),
+    AUG_(psu, augment_lvla_state),
+    AUG_(ext, augment_lvla_state), AUG_(fan, augment_lvla_state);
+map_fn AUG_(psu, lvla_state_parse_augments);
+#define DEFAULTS_(model) \
+    map_fn AUG_(model, duck_map_leaf), AUG_(model, duck_map_list); cont_fn AUG_(model, duck_map_container);
+DEFAULTS_(linecard)
+DEFAULTS_(psu)
+DEFAULTS_(ext)
+DEFAULTS_(fan)
+cont_fn AUG_(linecard, cont_lvla_linecard_state);
+}
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using ocptest::Entry;
+using ocptest::Options;
+using Req = ocptest::Run;
+
+constexpr uint32_t kFault = 0xaaf2e900u;
+constexpr uint32_t kEditCode = 2;
+constexpr const char *kAdd = "tesk_map_datatree_add_path_flagged";
+
+constexpr const char *kPlatform = "http://openconfig.net/yang/platform";
+constexpr const char *kPsu = "http://openconfig.net/yang/platform/psu";
+constexpr const char *kFan = "http://openconfig.net/yang/platform/fan";
+constexpr const char *kExt = "http://openconfig.net/yang/platform/extension";
+constexpr const char *kLinecard = "http://openconfig.net/yang/platform/linecard";
+
+// An element of namespace ns; NULL value: none.
+std::string leaf(const char *ns, const char *tag, const char *value = nullptr)
+{
+    std::string open = std::string("<") + tag + " xmlns=\"" + ns + "\"";
+    return value ? open + ">" + value + "</" + tag + ">" : open + "/>";
+}
+
+std::string field(const std::string &line, const std::string &key)
+{
+    size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return "";
+    at += key.size() + 2;
+    return line.substr(at, line.find(' ', at) - at);
+}
+
+// The adds a run made, in order, below the entity's attributes: "+" for a
+// new entity entry, "name=X" for its key, "path=value", or the path alone for
+// a selection.
+Strings adds(const Req &run)
+{
+    Strings out;
+    for (const std::string &line : run.journal) {
+        if (line.compare(0, strlen(kAdd), kAdd) != 0)
+            continue;
+        std::string path = field(line, "path");
+        for (const char *prefix : {"/inventory/entities/entity/attributes/",
+                                   "/inventory/entities/entity/", "/inventory/entities/entity"})
+            if (path.compare(0, strlen(prefix), prefix) == 0) {
+                path = path.substr(strlen(prefix));
+                break;
+            }
+        if (field(line, "new_list_instance") == "1") {
+            out.push_back("+");
+            continue;
+        }
+        std::string value = field(line, "value");
+        out.push_back(value == "(sel)" ? path : path + "=" + value);
+    }
+    return out;
+}
+
+size_t lookups(const Req &run)
+{
+    size_t n = 0;
+    for (const std::string &line : run.journal)
+        n += line.rfind("tesk_map_get_node_info ", 0) == 0;
+    return n;
+}
+
+// The functions that logged "Start", in order (trace-buffer lines).
+Strings started(const Req &run)
+{
+    Strings out;
+    for (const std::string &line : run.traces) {
+        size_t from = line.find(": TRC: ");
+        size_t to = line.find(':', from + 7);
+        if (from != std::string::npos && line.find(",Start") != std::string::npos)
+            out.push_back(line.substr(from + 7, to - from - 7));
+    }
+    return out;
+}
+
+Options opts(uint32_t op = OP_READ_OPER)
+{
+    Options o;
+    o.op = op;
+    o.journal = true;
+    return o;
+}
+
+const std::string kClass = "inv-basic-bag/composite-class-code";
+
+// ---- conversions ------------------------------------------------------------------------
+
+slot_t g_slots[4];
+uint32_t g_count;
+
+template <uint32_t (*Conv)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *, slot_t *)>
+uint32_t run_conversion(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    memset(g_slots, 'x', sizeof g_slots);
+    for (slot_t &s : g_slots)
+        s[sizeof s - 1] = 0;
+    g_count = Conv(ctx, node, out, g_slots);
+    return 0;
+}
+
+struct ConvCase {
+    const char *value; // NULL: a leaf without value
+    uint32_t count;
+    Strings slots;     // what the first slots hold afterwards
+    const char *message;
+};
+
+void check_conversion(Entry conv, const char *tag, const ConvCase &c)
+{
+    SCOPED_TRACE(c.value ? c.value : "(no value)");
+    Req run;
+    ocptest::request(run, conv, leaf(kPlatform, tag, c.value), opts());
+    EXPECT_EQ(g_count, c.count);
+    for (size_t i = 0; i < c.slots.size(); i++)
+        EXPECT_EQ(g_slots[i], c.slots[i]) << "slot " << i;
+    if (c.message) {
+        EXPECT_EQ(run.count(c.message), 1u) << testing::PrintToString(run.messages());
+    }
+}
+
+const std::string kUntouched(255, 'x');
+
+TEST(AugmentConversion, PowerAdminStateTable)
+{
+    const ConvCase cases[] = {
+        {"POWER_ENABLED", 3, {"1", "3", "4"}, "TRC:Number of ZQ Power Admin state - 3"},
+        {"POWER_ENABLED_LATER", 3, {"1", "3", "4"}, nullptr},
+        {"POWER_DISABLED", 1, {"2", kUntouched}, "TRC:Number of ZQ Power Admin state - 1"},
+        {"POWER_DISABLEDX", 1, {"2"}, nullptr},
+        {"power_enabled", 0, {"", kUntouched},
+         "TRC:Unknown Power admin state - power_enabled, Returning NULL"},
+        {nullptr, 1, {"", kUntouched}, nullptr},
+    };
+    for (const ConvCase &c : cases)
+        check_conversion(run_conversion<oc_plat_to_zq_inv_power_admin_state_conv>,
+                         "power-admin-state", c);
+}
+
+TEST(AugmentConversion, PowerSupplyEnabledTable)
+{
+    const ConvCase cases[] = {
+        {"true", 1, {"1", kUntouched}, "TRC:Power state is enabled"},
+        {"trueish", 1, {"1"}, "TRC:Power state is trueish"},
+        {"false", 3, {"2", "3", "4", kUntouched}, "TRC:Power state is disabled"},
+        {"TRUE", 0, {kUntouched}, "ERR:Input received is not expected"},
+        {nullptr, 1, {"", kUntouched}, "TRC:No input received."},
+    };
+    for (const ConvCase &c : cases)
+        check_conversion(run_conversion<oc_plat_to_zq_inv_power_supply_enabled_conv>, "enabled",
+                         c);
+}
+
+TEST(AugmentConversion, LogStartOnlyWherePartsSay)
+{
+    Req run;
+    ocptest::request(run, run_conversion<oc_plat_to_zq_inv_power_admin_state_conv>,
+                     leaf(kLinecard, "power-admin-state", "POWER_ENABLED"), opts());
+    EXPECT_EQ(run.count("TRC:Start"), 1u);
+    EXPECT_EQ(run.count("TRC:End"), 0u);
+    ocptest::request(run, run_conversion<oc_plat_to_zq_inv_power_supply_enabled_conv>,
+                     leaf(kPsu, "enabled", "true"), opts());
+    EXPECT_EQ(run.count("TRC:Start") + run.count("TRC:End"), 0u);
+}
+
+// ---- expanding mappers (no component entry around them: no key) ---------------------
+
+struct ExpandCase {
+    map_fn *mapper;
+    const char *tag;
+    const char *value;
+    uint32_t op;
+    Strings adds;
+    size_t lookups;
+};
+
+TEST(AugmentExpansion, ValuesAndCodes)
+{
+    const std::string pas = "fru-info/power-administrative-state";
+    const std::string cas = "fru-info/card-administrative-state";
+    const ExpandCase cases[] = {
+        {MAN_(linecard_state_poweradminstate), "power-admin-state", "POWER_ENABLED", OP_READ_OPER,
+         {kClass, pas + "=1", "+", pas + "=3", "+", pas + "=4"}, 1},
+        {MAN_(linecard_config_poweradminstate), "power-admin-state", "POWER_DISABLED",
+         OP_READ_CONFIG, {kClass, pas + "=2"}, 1},
+        {MAN_(linecard_config_poweradminstate), "power-admin-state", "Power_Enabled", OP_READ_OPER,
+         {kClass, pas + "=Power_Enabled"}, 0},
+        // A leaf without value: one empty code (a selection in the native request).
+        {MAN_(linecard_state_poweradminstate), "power-admin-state", nullptr, OP_READ_OPER,
+         {kClass, pas + "="}, 1},
+        {MAN_(linecard_state_poweradminstate), "power-admin-state", "POWER_ENABLED", kEditCode,
+         {kClass}, 0},
+        {MAN_(powersupply_state_enabled), "enabled", "false", OP_READ_OPER,
+         {kClass, cas + "=2", "+", cas + "=3", "+", cas + "=4"}, 1},
+        {MAN_(powersupply_config_enabled), "enabled", "true", OP_READ_CONFIG,
+         {kClass, cas + "=1"}, 1},
+        {MAN_(powersupply_config_enabled), "enabled", "TRUE", OP_READ_OPER, {kClass, cas}, 0},
+        {MAN_(powersupply_state_enabled), "enabled", nullptr, OP_READ_OPER, {kClass, cas + "="}, 1},
+        {MAN_(powersupply_config_enabled), "enabled", "false", kEditCode, {kClass}, 0},
+    };
+    for (const ExpandCase &c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + (c.value ? c.value : "(none)") + " op " +
+                     std::to_string(c.op));
+        Req run;
+        ocptest::request(run, c.mapper, leaf(kPlatform, c.tag, c.value), opts(c.op));
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(adds(run), c.adds);
+        EXPECT_EQ(lookups(run), c.lookups);
+        // Without a component entry around the leaf the key lookup fails,
+        // which is logged; the further entries then carry no name.
+        EXPECT_EQ(run.count("ERR:Error in tesk_map_get_node_info - " +
+                            std::to_string((int)0xaaf2e100u)),
+                  c.lookups);
+    }
+}
+
+TEST(AugmentExpansion, FailedAddsEndTheExpansionWithTheirCode)
+{
+    struct FailCase {
+        map_fn *mapper;
+        const char *tag;
+        const char *value;
+        const char *fail_path;
+        unsigned nth;
+        Strings adds;
+        const char *message;
+    };
+    const std::string pas = "fru-info/power-administrative-state";
+    const std::string cas = "fru-info/card-administrative-state";
+    const FailCase cases[] = {
+        {MAN_(linecard_state_poweradminstate), "power-admin-state", "POWER_ENABLED",
+         "power-administrative-state", 2, {kClass, pas + "=1", "+", pas + "=3"},
+         "Error in tesk_map_datatree_add_path_flagged for "
+         "/inventory/entities/entity/attributes/fruinfo/power-administrative-state - "},
+        {MAN_(linecard_config_poweradminstate), "power-admin-state", "POWER_ENABLED",
+         "/inventory/entities/entity", 3, {kClass, pas + "=1", "+"},
+         "Error in tesk_map_datatree_add_path_flagged for /inventory/entities/entity - "},
+        {MAN_(powersupply_config_enabled), "enabled", "bogus", "card-administrative-state", 1,
+         {kClass, cas},
+         "Error in tesk_map_datatree_add_path_flagged for "
+         "/inventory/entities/entity/attributes/fru-info/card-administrative-state (null) - "},
+        {MAN_(powersupply_state_enabled), "enabled", "false", "card-administrative-state", 3,
+         {kClass, cas + "=2", "+", cas + "=3", "+", cas + "=4"},
+         "Error in tesk_map_datatree_add_path_flagged for "
+         "/inventory/entities/entity/attributes/fru-info/card-administrative-state - "},
+    };
+    for (const FailCase &c : cases) {
+        SCOPED_TRACE(c.fail_path);
+        Req run;
+        // The nth add whose path holds fail_path fails; every path holds the
+        // entity list's.
+        tesk_fault_add(kAdd, c.fail_path, c.nth, kFault);
+        ocptest::request(run, c.mapper, leaf(kPlatform, c.tag, c.value), opts());
+        EXPECT_EQ(run.rc, kFault);
+        EXPECT_EQ(adds(run), c.adds);
+        EXPECT_EQ(run.count(std::string("ERR:") + c.message + std::to_string((int)kFault)), 1u)
+            << testing::PrintToString(run.messages());
+    }
+}
+
+TEST(AugmentExpansion, UnknownStateValueFailureIsNotLogged)
+{
+    Req run;
+    tesk_fault_add(kAdd, "card-administrative-state", 1, kFault);
+    ocptest::request(run, MAN_(powersupply_state_enabled), leaf(kPsu, "enabled", "bogus"),
+                     opts());
+    EXPECT_EQ(run.rc, kFault);
+    for (const std::string &m : run.messages())
+        EXPECT_EQ(m.find("card-administrative-state"), std::string::npos) << m;
+}
+
+TEST(AugmentExpansion, ClassCodeFailureOnlyLoggedOnReads)
+{
+    for (uint32_t op : {(uint32_t)OP_READ_OPER, kEditCode}) {
+        Req run;
+        tesk_fault_add(kAdd, "composite-class-code", 1, kFault);
+        ocptest::request(run, MAN_(linecard_state_poweradminstate),
+                         leaf(kLinecard, "power-admin-state", "POWER_DISABLED"), opts(op));
+        EXPECT_EQ(run.rc, op == OP_READ_OPER ? 0u : kFault);
+        EXPECT_EQ(run.count("ERR:Error in tesk_map_datatree_add_path_flagged for "
+                            "/inventory/entities/entity/attributes/inv-basic-bag/"
+                            "composite-class-code - " +
+                            std::to_string((int)kFault)),
+                  1u);
+    }
+}
+
+// ---- readings, capacity, slot, entity-id ------------------------------------------------
+
+TEST(AugmentReadings, SensorValueBesideTheClassCode)
+{
+    struct Case {
+        map_fn *mapper;
+        bool units;
+    };
+    const Case cases[] = {
+        {MAN_(psu_inputcurrent), false}, {MAN_(psu_inputvoltage), false},
+        {MAN_(psu_outputcurrent), false}, {MAN_(psu_outputvoltage), false},
+        {MAN_(psu_outputpower), true},   {MAN_(fan_state_speed), false},
+    };
+    const std::string units = "env-sensor-info-xml/units";
+    const std::string value = "env-sensor-info-xml/value";
+    for (const Case &c : cases) {
+        Strings head = {kClass};
+        if (c.units)
+            head.push_back(units);
+        Req run;
+        ocptest::request(run, c.mapper, leaf(kPsu, "output-power", "12"), opts());
+        Strings read = head;
+        read.push_back(value + "=12");
+        EXPECT_EQ(adds(run), read);
+        ocptest::request(run, c.mapper, leaf(kPsu, "output-power"), opts(OP_READ_CONFIG));
+        Strings select = head;
+        select.push_back(value);
+        EXPECT_EQ(adds(run), select);
+        ocptest::request(run, c.mapper, leaf(kPsu, "output-power", "12"), opts(kEditCode));
+        EXPECT_EQ(adds(run), head);
+        EXPECT_EQ(run.rc, 0u);
+    }
+}
+
+TEST(AugmentReadings, ResultIsTheLastAdd)
+{
+    struct Case {
+        map_fn *mapper;
+        uint32_t op;
+        const char *fail;
+        uint32_t rc;
+        const char *message; // logged, with the code
+    };
+    const char *cc = "tesk_map_datatree_add_path_flagged returned error for "
+                     "/inventory/entities/entity/attributes/inv-basic-bag/composite-class-code";
+    const std::string coderc = std::string(cc) + "rc - ";
+    const std::string code_rc = std::string(cc) + " rc - ";
+    const std::string units = "tesk_map_datatree_add_path_flagged returned error for "
+                              "/inventory/entities/entity/attributes/env-sensor-info-xml/units "
+                              "rc - ";
+    const Case cases[] = {
+        {MAN_(psu_inputcurrent), OP_READ_OPER, "composite-class-code", 0, coderc.c_str()},
+        {MAN_(psu_outputcurrent), OP_READ_OPER, "composite-class-code", 0, code_rc.c_str()},
+        {MAN_(fan_state_speed), kEditCode, "composite-class-code", kFault, coderc.c_str()},
+        {MAN_(psu_outputpower), kEditCode, "units", kFault, units.c_str()},
+        {MAN_(psu_outputpower), kEditCode, "composite-class-code", 0, coderc.c_str()},
+        {MAN_(psu_outputvoltage), OP_READ_OPER, "env-sensor-info-xml/value", kFault, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fail);
+        Req run;
+        tesk_fault_add(kAdd, c.fail, 1, kFault);
+        ocptest::request(run, c.mapper, leaf(kPsu, "output-power", "1"), opts(c.op));
+        EXPECT_EQ(run.rc, c.rc);
+        if (c.message) {
+            EXPECT_EQ(run.count(std::string("ERR:") + c.message + std::to_string((int)kFault)),
+                      1u)
+                << testing::PrintToString(run.messages());
+        }
+    }
+}
+
+// A mapper called as a walk-all hands it a node: walk_all is set around it.
+template <map_fn *Fn>
+uint32_t in_walk_all(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    ctx->request->walk_all = 1;
+    uint32_t rc = Fn(ctx, node, out);
+    ctx->request->walk_all = 0;
+    return rc;
+}
+
+TEST(AugmentCapacity, OwnLeafOrWalkAll)
+{
+    const std::string cap = "inv-basic-bag/power-capacity";
+    Req run;
+    ocptest::request(run, MAN_(powersupply_state_capacity), leaf(kPsu, "capacity", "1200"),
+                     opts());
+    EXPECT_EQ(adds(run), (Strings{cap + "=1200", kClass}));
+
+    ocptest::request(run, MAN_(powersupply_state_capacity), leaf(kPsu, "input-current", "3"),
+                     opts());
+    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(run.rc, 0u);
+
+    ocptest::request(run, in_walk_all<MAN_(powersupply_state_capacity)>,
+                     "<state xmlns=\"http://openconfig.net/yang/platform\"><x/></state>", opts());
+    EXPECT_EQ(adds(run), (Strings{cap, kClass}));
+
+    ocptest::request(run, MAN_(powersupply_state_capacity), leaf(kPsu, "capacity", "1200"),
+                     opts(kEditCode));
+    EXPECT_EQ(adds(run), Strings{});
+}
+
+TEST(AugmentCapacity, CapacityFailureIsLoggedNotReturned)
+{
+    Req run;
+    tesk_fault_add(kAdd, "power-capacity", 1, kFault);
+    ocptest::request(run, MAN_(powersupply_state_capacity), leaf(kPsu, "capacity", "1"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.count("ERR:Error in tesk_map_datatree_add_path_flagged for "
+                        "/inventory/entities/entity/attributes/inv-basic-bag/power-capacity - " +
+                        std::to_string((int)kFault)),
+              1u);
+}
+
+TEST(AugmentSlotAndEntityId, SelectionsAndMatches)
+{
+    Req run;
+    ocptest::request(run, MAN_(linecard_state_slotid), leaf(kLinecard, "slot-id", "3"),
+                     opts(OP_READ_CONFIG));
+    EXPECT_EQ(adds(run), (Strings{kClass, "node-id/node-id"}));
+    ocptest::request(run, MAN_(linecard_state_slotid), leaf(kLinecard, "slot-id", "3"),
+                     opts(kEditCode));
+    EXPECT_EQ(adds(run), Strings{});
+
+    ocptest::request(run, AUG_(ext, leaf_lvla_entityid), leaf(kExt, "entity-id", "7"),
+                     opts(OP_READ_CONFIG));
+    EXPECT_EQ(adds(run), Strings{"inv-basic-bag/unique-id=7"});
+    ocptest::request(run, AUG_(ext, leaf_lvla_entityid), leaf(kExt, "entity-id", "7"),
+                     opts(kEditCode));
+    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(run.rc, 0u);
+}
+
+// ---- defaults and generated mappers -----------------------------------------------------
+
+template <map_fn *Fn>
+uint32_t without_out(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *)
+{
+    return Fn(ctx, node, nullptr);
+}
+
+template <map_fn *Fn>
+uint32_t without_args(tesk_map_ctx_t *ctx, tesk_node_t *, tesk_node_t *)
+{
+    return Fn(ctx, nullptr, nullptr);
+}
+
+template <cont_fn *Fn>
+uint32_t container(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    return Fn(ctx, node, 0, out);
+}
+
+TEST(AugmentDefaults, LeafDefaultRefusesWithTheTagAsLabel)
+{
+    for (map_fn *fn : {AUG_(linecard, duck_map_leaf), AUG_(psu, duck_map_leaf),
+                       AUG_(ext, duck_map_leaf), AUG_(fan, duck_map_leaf)}) {
+        Req run;
+        ocptest::request(run, fn, leaf(kPsu, "wattage", "1"), opts(OP_READ_OPER));
+        EXPECT_EQ(run.rc, 0xaaf2ec00u);
+        EXPECT_EQ(run.error_tag, "wattage");
+        ASSERT_NE(run.req.error_tag, nullptr);
+        EXPECT_STREQ(tesk_strdup_owner(run.req.error_tag), "wattage");
+        // The error path is recorded before the copy is made.
+        Strings order;
+        for (const std::string &line : run.journal)
+            if (line.rfind("tesk_oc_error_path", 0) == 0 || line.rfind("tesk_strdup", 0) == 0)
+                order.push_back(line.substr(0, line.find(' ')));
+        EXPECT_EQ(order, (Strings{"tesk_oc_error_path", "tesk_strdup"}));
+        EXPECT_EQ(adds(run), Strings{});
+    }
+}
+
+TEST(AugmentDefaults, ArgumentChecks)
+{
+    Req run;
+    ocptest::request(run, without_out<AUG_(fan, duck_map_leaf)>, leaf(kFan, "x"), opts());
+    EXPECT_EQ(run.rc, 0xaaf2a000u);
+    EXPECT_EQ(run.req.error_tag, nullptr);
+    EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "ERR:Invalid arguments passed!"}));
+
+    ocptest::request(run, without_args<AUG_(ext, duck_map_list)>, leaf(kExt, "x"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.messages(), Strings{"TRC:End"});
+
+    ocptest::request(run, container<AUG_(linecard, cont_lvla_linecard_state)>,
+                     leaf(kLinecard, "state"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
+    // Trace lines name the default, also under its alias.
+    ASSERT_FALSE(run.traces.empty());
+    EXPECT_NE(run.traces[0].find(
+                  "ymap_ox_oc_plat_openconfigplatformlinecard_duck_map_container:"),
+              std::string::npos);
+}
+
+TEST(AugmentGenerated, ForwardersPassTheResultOnAndLogUnderTheirOwnName)
+{
+    Req run;
+    tesk_fault_add(kAdd, "card-administrative-state", 1, kFault);
+    ocptest::request(run, AUG_(psu, leaf_lvlb_enabled), leaf(kPsu, "enabled", "true"), opts());
+    EXPECT_EQ(run.rc, kFault);
+    EXPECT_EQ(started(run),
+              (Strings{"__ymap_ox_oc_plat_openconfigplatformpsu_leaf_lvlb_enabled",
+                       "ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_"
+                       "powersupply_state_enabled"}));
+    EXPECT_EQ(run.messages().back(), "TRC:End");
+
+    ocptest::request(run, without_out<AUG_(fan, leaf_lvla_speed)>, leaf(kFan, "speed"), opts());
+    EXPECT_EQ(run.rc, 0xaaf2a000u);
+    EXPECT_EQ(started(run), Strings{"__ymap_ox_oc_plat_openconfigplatformfan_leaf_lvla_speed"});
+}
+
+// ---- augment entries ---------------------------------------------------------------------
+
+const Strings kPsuStateWrappers = {
+    "ymap_ox_oc_plat_openconfigplatformpsu_lvlb_enabled",
+    "ymap_ox_oc_plat_openconfigplatformpsu_lvla_capacity",
+    "ymap_ox_oc_plat_openconfigplatformpsu_lvla_inputcurrent",
+    "ymap_ox_oc_plat_openconfigplatformpsu_lvla_inputvoltage",
+    "ymap_ox_oc_plat_openconfigplatformpsu_lvla_outputcurrent",
+    "ymap_ox_oc_plat_openconfigplatformpsu_lvla_outputvoltage",
+    "ymap_ox_oc_plat_openconfigplatformpsu_lvla_outputpower",
+};
+const std::string kPsuStateHook = "__ymap_ox_oc_plat_openconfigplatformpsu_lvla_state_parse_augments";
+
+// The entries, walkers, hooks and wrappers that ran, in order: mappers,
+// defaults and conversions below them left out.
+Strings walk(const Req &run)
+{
+    Strings out;
+    for (const std::string &f : started(run))
+        if (f.find("_leaf_") == std::string::npos && f.find("duck_map") == std::string::npos &&
+            f.find("_conv") == std::string::npos)
+            out.push_back(f);
+    return out;
+}
+
+TEST(AugmentEntry, StateContainerRequestedWhole)
+{
+    const std::string entry = "ymap_ox_oc_plat_openconfigplatformpsu_augment_lvla_state";
+    Req run;
+    ocptest::request(run, AUG_(psu, augment_lvla_state), leaf(kPlatform, "state"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    Strings expected = {entry, kPsuStateHook};
+    expected.insert(expected.end(), kPsuStateWrappers.begin(), kPsuStateWrappers.end());
+    expected.push_back(kPsuStateHook);
+    EXPECT_EQ(walk(run), expected);
+    // The container is no leaf: the wrappers mark it all the same, as selection.
+    EXPECT_EQ(run.req.filter_flags, (uint32_t)FILTER_SELECTION_LEAF);
+
+    ocptest::request(run, AUG_(psu, augment_lvla_state), leaf(kPlatform, "state"),
+                     opts(OP_READ_CONFIG));
+    EXPECT_EQ(walk(run), (Strings{entry, kPsuStateHook, kPsuStateHook}));
+    EXPECT_EQ(adds(run), Strings{});
+}
+
+TEST(AugmentEntry, OwnLeafThenWalkAllWithThatLeaf)
+{
+    Req run;
+    ocptest::request(run, AUG_(psu, augment_lvla_state), leaf(kPsu, "capacity", "900"), opts());
+    Strings expected = {"ymap_ox_oc_plat_openconfigplatformpsu_augment_lvla_state",
+                        kPsuStateWrappers[1]};
+    expected.insert(expected.end(), kPsuStateWrappers.begin(), kPsuStateWrappers.end());
+    expected.push_back(kPsuStateHook);
+    EXPECT_EQ(walk(run), expected);
+    // Capacity is mapped twice as its own leaf; the other mappers carry its value.
+    const Strings a = adds(run);
+    EXPECT_EQ(std::count(a.begin(), a.end(), "inv-basic-bag/power-capacity=900"), 2);
+    EXPECT_EQ(std::count(a.begin(), a.end(), "env-sensor-info-xml/value=900"), 5);
+
+    // The fan's single leaf is mapped twice.
+    ocptest::request(run, AUG_(fan, augment_lvla_state), leaf(kFan, "speed", "50"), opts());
+    EXPECT_EQ(walk(run), (Strings{"ymap_ox_oc_plat_openconfigplatformfan_augment_lvla_state",
+                                  "ymap_ox_oc_plat_openconfigplatformfan_lvla_speed",
+                                  "ymap_ox_oc_plat_openconfigplatformfan_lvla_speed",
+                                  "__ymap_ox_oc_plat_openconfigplatformfan_lvla_state_parse_augments"}));
+}
+
+TEST(AugmentEntry, FailureEndsTheEntry)
+{
+    Req run;
+    tesk_fault_add(kAdd, "env-sensor-info-xml/value", 1, kFault);
+    ocptest::request(run, AUG_(fan, augment_lvla_state), leaf(kFan, "speed", "50"), opts());
+    EXPECT_EQ(run.rc, kFault);
+    EXPECT_EQ(walk(run), (Strings{"ymap_ox_oc_plat_openconfigplatformfan_augment_lvla_state",
+                                  "ymap_ox_oc_plat_openconfigplatformfan_lvla_speed"}));
+}
+
+TEST(AugmentEntry, UnknownOwnTag)
+{
+    Req run;
+    ocptest::request(run, AUG_(ext, augment_lvla_state), leaf(kExt, "serial", "1"),
+                     opts(kEditCode));
+    EXPECT_EQ(run.rc, 0xaaf2ec00u);
+    EXPECT_EQ(run.error_tag, "serial");
+    EXPECT_STREQ(tesk_strdup_owner(run.req.error_tag), "TESK MAP");
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
+    EXPECT_EQ(walk(run), Strings{"ymap_ox_oc_plat_openconfigplatformext_augment_lvla_state"});
+
+    ocptest::request(run, AUG_(ext, augment_lvla_state), leaf(kExt, "serial", "1"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
+    EXPECT_EQ(adds(run), Strings{"inv-basic-bag/unique-id=1"});
+}
+
+template <map_fn *Fn>
+uint32_t without_tag(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    node->tag = nullptr;
+    return Fn(ctx, node, out);
+}
+
+template <map_fn *Fn>
+uint32_t lost_children(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    node->children = nullptr;
+    return Fn(ctx, node, out);
+}
+
+TEST(AugmentEntry, BrokenNodes)
+{
+    Req run;
+    ocptest::request(run, without_tag<AUG_(psu, augment_lvla_state)>, leaf(kPsu, "capacity"),
+                     opts());
+    EXPECT_EQ(run.rc, 0xaaf29e00u);
+    EXPECT_EQ(run.messages(),
+              (Strings{"TRC:Start", "ERR:Tag name is not available!", "TRC:End"}));
+
+    ocptest::request(run, lost_children<AUG_(psu, augment_lvla_config)>,
+                     "<config xmlns=\"http://openconfig.net/yang/platform\"><enabled/></config>",
+                     opts());
+    EXPECT_EQ(run.rc, 0xaaf29e00u);
+    EXPECT_EQ(run.messages(),
+              (Strings{"TRC:Start", "ERR:Failed to get subtrees!", "TRC:End"}));
+    EXPECT_EQ(tesk_ctx_error_path_count(&run.ctx), 0u);
+
+    ocptest::request(run, without_out<AUG_(psu, augment_lvla_config)>, leaf(kPsu, "enabled"),
+                     opts());
+    EXPECT_EQ(run.rc, 0xaaf2a000u);
+}
+
+TEST(AugmentEntry, DeletedConfigIsRemovedForItsLeavesThenDeletedAgain)
+{
+    const char *config = "<config xmlns=\"http://openconfig.net/yang/platform\" "
+                         "xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\" "
+                         "nc:operation=\"delete\"/>";
+    for (map_fn *entry : {AUG_(psu, augment_lvla_config), AUG_(psu, augment_lvla_state)}) {
+        Req run;
+        ocptest::request(run, entry, config, opts(kEditCode));
+        EXPECT_EQ(run.rc, 0u);
+        tesk_node_t *node = ocptest::find(tesk_tree_root(run.input), "config");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->edit_op, (uint32_t)EDIT_DELETE);
+        EXPECT_TRUE(node->node_flags & NODE_OP_REWRITTEN);
+        Strings w = walk(run);
+        // The configuration side calls its wrapper; the state side only on
+        // operational reads.
+        bool config_side = entry == AUG_(psu, augment_lvla_config);
+        EXPECT_EQ(w.size(), config_side ? 4u : 3u) << testing::PrintToString(w);
+    }
+}
+
+TEST(AugmentHook, DefaultHookRefusesWhatAnEditAdds)
+{
+    Req run;
+    ocptest::request(run, AUG_(psu, lvla_state_parse_augments), leaf(kFan, "fan-thing", "1"),
+                     opts(kEditCode));
+    EXPECT_EQ(run.rc, 0xaaf2f600u);
+    EXPECT_EQ(run.error_tag, "fan-thing");
+    EXPECT_EQ(tesk_ctx_error_path_count(&run.ctx), 1u);
+    EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
+
+    ocptest::request(run, AUG_(psu, lvla_state_parse_augments), leaf(kFan, "fan-thing", "1"),
+                     opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.error_tag, "");
+}
+
+// ---- linecard walkers ---------------------------------------------------------------------
+
+const std::string kLc = "ymap_ox_oc_plat_openconfigplatformlinecard_";
+
+TEST(AugmentLinecard, WalkersRequestWhatTheRequestNames)
+{
+    Req run;
+    ocptest::request(run, AUG_(linecard, augment_lvla_component),
+                     "<linecard xmlns=\"http://openconfig.net/yang/platform/linecard\"><state>"
+                     "<power-admin-state>POWER_ENABLED</power-admin-state><slot-id/>"
+                     "</state></linecard>",
+                     opts());
+    EXPECT_EQ(run.rc, 0u);
+    const std::string pas = "fru-info/power-administrative-state";
+    EXPECT_EQ(adds(run), (Strings{kClass, pas + "=1", "+", pas + "=3", "+", pas + "=4", kClass,
+                                  "node-id/node-id"}));
+    // The entry requests nothing more of a node with children.
+    EXPECT_EQ(walk(run), (Strings{kLc + "augment_lvla_component", kLc + "lvla_linecard",
+                                  kLc + "lvla_linecard_state",
+                                  kLc + "lvla_linecard_state_poweradminstate",
+                                  kLc + "lvla_linecard_state_slotid"}));
+    EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
+    EXPECT_EQ(tesk_ctx_hierarchy_faults(&run.ctx), 0u);
+}
+
+TEST(AugmentLinecard, ChildlessLinecardIsWalkedTwiceThenTheHook)
+{
+    Req run;
+    ocptest::request(run, AUG_(linecard, augment_lvla_component), leaf(kLinecard, "linecard"),
+                     opts());
+    EXPECT_EQ(run.rc, 0u);
+    const Strings once = {kLc + "lvla_linecard",
+                          kLc + "lvla_linecard_config",
+                          kLc + "lvla_linecard_config_poweradminstate",
+                          "__" + kLc + "lvla_linecard_config_parse_augments",
+                          kLc + "lvla_linecard_state",
+                          kLc + "lvla_linecard_state_poweradminstate",
+                          kLc + "lvla_linecard_state_slotid",
+                          "__" + kLc + "lvla_linecard_state_parse_augments",
+                          "__" + kLc + "lvla_linecard_parse_augments"};
+    Strings expected = {kLc + "augment_lvla_component"};
+    for (int i = 0; i < 2; i++)
+        expected.insert(expected.end(), once.begin(), once.end());
+    expected.push_back("__" + kLc + "lvla_component_parse_augments");
+    EXPECT_EQ(walk(run), expected);
+    EXPECT_EQ(run.req.walk_all, 0u);
+    EXPECT_EQ(run.req.filter_flags & 0x7u, 0u);
+    EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
+    EXPECT_EQ(tesk_ctx_hierarchy_faults(&run.ctx), 0u);
+}
+
+TEST(AugmentLinecard, UnknownLinecardChild)
+{
+    const char *xml = "<linecard xmlns=\"http://openconfig.net/yang/platform/linecard\">"
+                      "<config><power-level>3</power-level><power-admin-state/></config>"
+                      "</linecard>";
+    Req run;
+    ocptest::request(run, AUG_(linecard, augment_lvla_component), xml, opts(kEditCode));
+    EXPECT_EQ(run.rc, 0xaaf2ec00u);
+    EXPECT_EQ(run.error_tag, "power-level");
+    EXPECT_EQ(adds(run), Strings{});
+
+    // On a read it is skipped and the leaf after it is mapped.
+    ocptest::request(run, AUG_(linecard, augment_lvla_component), xml, opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
+    EXPECT_EQ(adds(run), (Strings{kClass, "fru-info/power-administrative-state="}));
+}
+
+TEST(AugmentLinecard, StateIsWalkedOnOperationalReadsOnly)
+{
+    Req run;
+    ocptest::request(run, AUG_(linecard, augment_lvla_component),
+                     "<linecard xmlns=\"http://openconfig.net/yang/platform/linecard\"><state>"
+                     "<slot-id/></state></linecard>",
+                     opts(OP_READ_CONFIG));
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
+    EXPECT_EQ(adds(run), Strings{});
+}
+
+TEST(AugmentLinecard, DeleteAndReplace)
+{
+    const std::string open = "<linecard xmlns=\"http://openconfig.net/yang/platform/linecard\" "
+                             "xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\" "
+                             "nc:operation=\"";
+    Req run;
+    ocptest::request(run, AUG_(linecard, augment_lvla_component), open + "delete\"/>",
+                     opts(kEditCode));
+    EXPECT_EQ(run.rc, 0u);
+    tesk_node_t *node = ocptest::find(tesk_tree_root(run.input), "linecard");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->edit_op, (uint32_t)EDIT_DELETE);
+    // Configuration side only: no state walker on an edit.
+    Strings w = walk(run);
+    EXPECT_EQ(std::count(w.begin(), w.end(), kLc + "lvla_linecard_config"), 2);
+    EXPECT_EQ(std::count(w.begin(), w.end(), kLc + "lvla_linecard_state"), 0);
+
+    ocptest::request(run, AUG_(linecard, augment_lvla_component),
+                     open + "replace\"><config><power-admin-state>POWER_DISABLED"
+                            "</power-admin-state></config></linecard>",
+                     opts(kEditCode));
+    EXPECT_EQ(run.rc, 0u);
+    node = ocptest::find(tesk_tree_root(run.input), "linecard");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->edit_op, (uint32_t)EDIT_MERGE);
+    EXPECT_TRUE(node->node_flags & NODE_CHILDREN_VALID);
+    EXPECT_EQ(node->child_count, 1u);
+    EXPECT_EQ(run.req.request_flags & 0xc0u, 0u);
+    // The remove pass requests the removal of the configuration, the merge
+    // pass walks the request's own children.
+    w = walk(run);
+    EXPECT_EQ(std::count(w.begin(), w.end(), kLc + "lvla_linecard_config"), 2);
+    EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
+}
+
+// ---- leaf wrappers -------------------------------------------------------------------------
+
+TEST(AugmentWrapper, MarksTheLeafForTheWalker)
+{
+    struct Case {
+        uint32_t op;
+        const char *value;
+        bool walk_all;
+        uint32_t map_state;
+        uint32_t filter;
+    };
+    const Case cases[] = {
+        {OP_READ_OPER, "1", false, MAP_STATE_MATCH,
+         FILTER_CONTENT_MATCH_LEAF | FILTER_CONTENT_MATCH_ANY},
+        {OP_READ_CONFIG, nullptr, false, MAP_STATE_LEAF, FILTER_SELECTION_LEAF},
+        {kEditCode, "1", false, MAP_STATE_LEAF, 0},
+        {OP_READ_OPER, "1", true, 0, 0},
+    };
+    for (const Case &c : cases) {
+        Req run;
+        Entry entry = c.walk_all ? in_walk_all<AUG_(ext, augment_lvla_state)>
+                                 : AUG_(ext, augment_lvla_state);
+        ocptest::request(run, entry, leaf(kExt, "entity-id", c.value), opts(c.op));
+        tesk_node_t *node = ocptest::find(tesk_tree_root(run.input), "entity-id");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->map_state, c.map_state);
+        EXPECT_EQ(run.req.filter_flags, c.filter);
+    }
+}
+
+} // namespace

@@ -1,0 +1,421 @@
+// The host program, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr const char *kOperNs = "http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper";
+constexpr const char *kCfgNs = "http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-cfg";
+constexpr const char *kOcNs = "http://openconfig.net/yang/platform";
+constexpr const char *kNotAvailable =
+    "ocplat-map: request translation is not available in this plug-in";
+
+struct Outcome {
+    bool exited = false; // false: killed by a signal
+    int status = -1;
+    std::string out, err;
+
+    std::vector<std::string> err_lines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(err);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+    std::string last_err_line() const
+    {
+        auto lines = err_lines();
+        return lines.empty() ? "" : lines.back();
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const Outcome &o)
+{
+    return os << "exit " << o.status << (o.exited ? "" : " (signal)") << "\nstdout:\n"
+              << o.out.substr(0, 2000) << "\nstderr:\n"
+              << o.err.substr(0, 2000);
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Host : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *tmp = getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/ocplat-host-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl.data())) << tmpl;
+        dir_ = tmpl;
+    }
+
+    void TearDown() override
+    {
+        for (const std::string &f : files_)
+            unlink(f.c_str());
+        rmdir(dir_.c_str());
+    }
+
+    std::string path(const std::string &name)
+    {
+        std::string p = dir_ + "/" + name;
+        files_.push_back(p);
+        return p;
+    }
+
+    std::string write(const std::string &name, const std::string &content)
+    {
+        std::string p = path(name);
+        std::ofstream(p, std::ios::binary) << content;
+        return p;
+    }
+
+    // Runs the host with args; standard input from stdin_file.
+    Outcome run(const std::vector<std::string> &args, const std::string &stdin_file = "/dev/null")
+    {
+        std::string out = path("stdout"), err = path("stderr");
+        std::vector<std::string> env_text{std::string("OCPLAT_PLUGIN=") + OCP_PLUGIN_PATH};
+        for (char **e = environ; *e; e++)
+            if (strncmp(*e, "OCPLAT_PLUGIN=", 14) != 0)
+                env_text.push_back(*e);
+        std::vector<char *> argv{const_cast<char *>(OCP_HOST_PATH)}, envp;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        for (std::string &e : env_text)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, stdin_file.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        Outcome o;
+        int rc = posix_spawn(&pid, OCP_HOST_PATH, &fa, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&fa);
+        EXPECT_EQ(rc, 0) << "cannot start " << OCP_HOST_PATH;
+        int ws = 0;
+        if (rc == 0 && waitpid(pid, &ws, 0) == pid) {
+            o.exited = WIFEXITED(ws);
+            o.status = o.exited ? WEXITSTATUS(ws) : -1;
+        }
+        o.out = slurp(out);
+        o.err = slurp(err);
+        return o;
+    }
+
+    Outcome run_on(const std::vector<std::string> &args, const std::string &xml)
+    {
+        std::vector<std::string> full = args;
+        full.push_back(write("input.xml", xml));
+        return run(full);
+    }
+
+    std::string dir_;
+    std::vector<std::string> files_;
+};
+
+std::string example(const char *name)
+{
+    return std::string(OCP_EXAMPLES) + "/" + name;
+}
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(Host, UsageErrorsExitTwoWithAMessage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"registrations", "extra"},
+        {"capability"},
+        {"capability", "a", "b"},
+        {"capability", "--trace", "urn:x"},
+        {"reply", "--bogus"},
+        {"reply", "--op"},
+        {"reply", "--op", "read-everything"},
+        {"reply", "--op=-1"},
+        {"reply", "--router-type", "seven"},
+        {"reply", "--config-leaf-options", "0x20000000"},
+        {"reply", "--trace=yes"},
+        {"reply", "a.xml", "b.xml"},
+        {"request", "--config-leaf-mode", "2"},
+    };
+    for (const auto &args : cases) {
+        Outcome o = run(args);
+        std::string shown;
+        for (const auto &a : args)
+            shown += a + " ";
+        EXPECT_TRUE(o.exited) << shown << o;
+        EXPECT_EQ(o.status, 2) << shown << o;
+        EXPECT_FALSE(o.err.empty()) << shown;
+        EXPECT_EQ(o.out, "") << shown;
+    }
+}
+
+TEST_F(Host, HelpGoesToStandardOutput)
+{
+    Outcome o = run({"--help"});
+    EXPECT_EQ(o.status, 0) << o;
+    for (const char *part : {"registrations", "capability", "reply", "request", "--op",
+                             "--config-leaf-options", "--router-type", "--trace"})
+        EXPECT_TRUE(contains(o.out, part)) << part;
+}
+
+TEST_F(Host, UnreadableInputNamesTheFile)
+{
+    std::string missing = dir_ + "/missing.xml";
+    Outcome o = run({"reply", missing});
+    EXPECT_EQ(o.status, 2) << o;
+    EXPECT_EQ(o.err, missing + ": cannot read: No such file or directory\n");
+
+    o = run({"request", dir_});
+    EXPECT_EQ(o.status, 2) << o;
+    EXPECT_EQ(o.err, dir_ + ": cannot read: Is a directory\n");
+}
+
+TEST_F(Host, MalformedXmlNamesFileAndLine)
+{
+    std::string file = write("bad.xml", "<inventory>\n  <entities>\n</inventory>\n");
+    Outcome o = run({"reply", file});
+    EXPECT_EQ(o.status, 2) << o;
+    EXPECT_EQ(o.err.rfind(file + ":3: ", 0), 0u) << o;
+    EXPECT_EQ(o.err_lines().size(), 1u) << o;
+
+    o = run({"request", "-"}, file);
+    EXPECT_EQ(o.status, 2) << o;
+    EXPECT_EQ(o.err.rfind("<stdin>:3: ", 0), 0u) << o;
+}
+
+TEST_F(Host, RootWithoutMappingTreeIsRefused)
+{
+    const struct {
+        const char *command, *xml, *named;
+    } cases[] = {
+        {"reply", "<foo xmlns=\"urn:x\"/>", "{urn:x}foo"},
+        {"reply", "<inventory><entities/></inventory>", "inventory (no namespace)"},
+        {"reply", "<components xmlns=\"http://openconfig.net/yang/platform\"/>",
+         "{http://openconfig.net/yang/platform}components"},
+        {"request", "<components><component/></components>", "components (no namespace)"},
+        {"request",
+         "<inventory xmlns=\"http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper\"/>",
+         "{http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper}inventory"},
+    };
+    for (const auto &c : cases) {
+        Outcome o = run_on({c.command}, c.xml);
+        EXPECT_EQ(o.status, 2) << c.xml << o;
+        EXPECT_EQ(o.err, dir_ + "/input.xml: no mapping tree for root element " + c.named + "\n")
+            << o;
+    }
+}
+
+TEST_F(Host, HostileInputNeverCrashes)
+{
+    std::string deep;
+    for (int i = 0; i < 10000; i++)
+        deep += "<entities>";
+    for (int i = 0; i < 10000; i++)
+        deep += "</entities>";
+    const struct {
+        const char *what;
+        std::string xml;
+        const char *mentions;
+    } refused[] = {
+        {"deep nesting", std::string("<inventory xmlns=\"") + kOperNs + "\">" + deep + "</inventory>",
+         "input.xml:1: "},
+        {"unknown operation",
+         std::string("<components xmlns=\"") + kOcNs +
+             "\" xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\">\n"
+             "<component nc:operation=\"frobnicate\"><name>A</name></component></components>",
+         "input.xml:2: unknown operation \"frobnicate\""},
+        {"entity expansion",
+         std::string("<!DOCTYPE inventory [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
+                     "<inventory xmlns=\"") +
+             kOperNs + "\"><entities><entity><name>&b;</name></entity></entities></inventory>",
+         "input.xml:2: entity reference &b;"},
+        {"undeclared prefix", "<x:inventory/>", "input.xml:1: "},
+        {"control characters", std::string("<a>\x01\x02</a>"), "input.xml:1: "},
+    };
+    for (const auto &c : refused) {
+        for (const char *command : {"reply", "request"}) {
+            Outcome o = run_on({command}, c.xml);
+            EXPECT_TRUE(o.exited) << c.what << o;
+            EXPECT_EQ(o.status, 2) << c.what << o;
+            EXPECT_TRUE(contains(o.err, c.mentions)) << c.what << o;
+        }
+    }
+
+    // A value of 10 MB is data like any other.
+    std::string huge(10 * 1024 * 1024, 'x');
+    Outcome o = run_on({"reply"}, std::string("<inventory xmlns=\"") + kOperNs +
+                                      "\"><entities><entity><name>" + huge +
+                                      "</name></entity></entities></inventory>");
+    EXPECT_TRUE(o.exited) << o.status;
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.last_err_line(), "result: 0x00000000 RC_OK");
+    EXPECT_TRUE(contains(o.out, "<name>" + huge + "</name>"));
+}
+
+TEST_F(Host, ReplyPrintsTheOpenConfigTreeAndTheResult)
+{
+    Outcome o = run({"reply", example("inventory-reply.xml")});
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_EQ(o.out.rfind("<components xmlns=\"http://openconfig.net/yang/platform\"", 0), 0u)
+        << o;
+    for (const char *name : {"<name>Rack 0</name>", "<name>0/0</name>", "<name>0/0-Inlet Temp</name>"})
+        EXPECT_TRUE(contains(o.out, name)) << name << o;
+    EXPECT_EQ(o.err, "result: 0x00000000 RC_OK\n");
+
+    // Only an operational read maps the operational tree; from standard input too.
+    o = run({"reply", "--op", "read-config"}, example("inventory-reply.xml"));
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_EQ(o.out, "<data xmlns=\"urn:ocplat-map:host\"/>\n");
+    EXPECT_EQ(o.last_err_line(), "result: 0x00000000 RC_OK");
+}
+
+TEST_F(Host, ConfigLeafOptionsReachTheOperationBlock)
+{
+    Outcome o = run({"reply", example("config-reply.xml")});
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_TRUE(contains(o.out, "<name>0/1</name>")) << o;
+
+    o = run({"reply", "--config-leaf-mode", "2", "--config-leaf-options=0x1",
+             example("config-reply.xml")});
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_EQ(o.out, "<data xmlns=\"urn:ocplat-map:host\"/>\n") << o;
+}
+
+TEST_F(Host, TraceShowsLogAndTraceLines)
+{
+    Outcome quiet = run({"reply", example("config-reply.xml")});
+    EXPECT_FALSE(contains(quiet.err, "TESK")) << quiet;
+
+    Outcome o = run({"reply", "--trace", example("config-reply.xml")});
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_EQ(o.out, quiet.out);
+    auto lines = o.err_lines();
+    size_t logs = 0, traces = 0;
+    for (const auto &l : lines) {
+        logs += l.rfind("TRC: TESK: ctx=", 0) == 0 || l.rfind("ERR: TESK: ctx=", 0) == 0;
+        traces += l.rfind("#", 0) == 0 && contains(l, ": TRC: ");
+    }
+    EXPECT_GT(logs, 0u) << o;
+    EXPECT_GT(traces, 0u) << o;
+    EXPECT_TRUE(contains(o.err, "ymap_xo_oc_plat_varnokzemzqinvmgrcfg_lvla_inventoryconfigurations"))
+        << o;
+    EXPECT_EQ(o.last_err_line(), "result: 0x00000000 RC_OK");
+}
+
+TEST_F(Host, RegistrationsPrintOneLinePerRecord)
+{
+    Outcome o = run({"registrations"});
+    ASSERT_EQ(o.status, 0) << o;
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(o.out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream f(line);
+        for (std::string field; std::getline(f, field, '\t');)
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    ASSERT_EQ(rows.size(), 15u) << o;
+    for (const auto &r : rows)
+        EXPECT_EQ(r.size(), 12u) << (r.empty() ? "" : r[0]);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{
+                           "tesk_map_reg_ocplatform_oper", "OC Platform oper tree", kOperNs,
+                           kOcNs, "inventory", "components",
+                           "ymap_ox_oc_plat_openconfigplatform_lvla_components",
+                           "ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory", "0", "1", "-",
+                           "-"}));
+    EXPECT_EQ(rows[1][2], kCfgNs);
+    ASSERT_EQ(rows[2].size(), 12u);
+    EXPECT_EQ(rows[2][0], "tesk_map_reg_oc_optical_varnok_terminal_device_cfg");
+    EXPECT_EQ(rows[2][10], "tesk_map_ocoptical_disable_cabability_cb");
+    EXPECT_NE(rows[2][11], "-");
+    EXPECT_EQ(rows[12][7], "ymap_xo_oc_transceiver_varnokzemzqifmgrcfg_lvla_interfaceconfigurations");
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (i != 2 && rows[i].size() == 12) {
+            EXPECT_EQ(rows[i][10] + rows[i][11], "--") << rows[i][0];
+        }
+    }
+}
+
+TEST_F(Host, CapabilityPrintsTheCallbacksAnswer)
+{
+    const struct {
+        const char *router_type, *uri, *answer;
+    } cases[] = {
+        {"0", "http://openconfig.net/yang/terminal-device", "0\n"},
+        {"0", "http://varnok.example/ns/yang/varnok-zq-openconfig-terminal-device-deviations", "0\n"},
+        {"0", "http://openconfig.net/yang/platform", "1\n"},
+        {"7", "http://openconfig.net/yang/terminal-device", "1\n"},
+        {"17", "http://openconfig.net/yang/terminal-device", "1\n"},
+    };
+    for (const auto &c : cases) {
+        Outcome o = run({"capability", "--router-type", c.router_type, c.uri});
+        EXPECT_EQ(o.status, 0) << o;
+        EXPECT_EQ(o.out, c.answer) << c.router_type << " " << c.uri;
+    }
+}
+
+TEST_F(Host, HandoverToASiblingIsShown)
+{
+    Outcome o = run_on({"reply"}, "<interface-configurations "
+                                  "xmlns=\"http://varnok.example/ns/yang/Varnok-ZEM-ZQ-ifmgr-cfg\"/>");
+    EXPECT_EQ(o.status, 0) << o;
+    ASSERT_EQ(o.err_lines().size(), 2u) << o;
+    EXPECT_EQ(o.err_lines()[0].rfind(
+                  "handover: ymap_xo_oc_optical_varnokzemzqifmgrcfg_lvla_interfaceconfigurations", 0),
+              0u)
+        << o;
+}
+
+TEST_F(Host, RequestPrintsTheNativeRequestAndTheResult)
+{
+    Outcome o = run({"request", "--op", "read-config", example("request-read-config.xml")});
+    ASSERT_NE(o.err, std::string(kNotAvailable) + "\n") << "the request walk is missing";
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_EQ(o.out.rfind(std::string("<inventory-configurations xmlns=\"") + kCfgNs + "\">", 0),
+              0u)
+        << o;
+    EXPECT_TRUE(contains(o.out, "<name>0/0</name>")) << o;
+    EXPECT_EQ(o.last_err_line(), "result: 0x00000000 RC_OK");
+
+    // An edit of an element the model does not have is refused, and names it.
+    o = run_on({"request", "--op", "1"},
+               std::string("<components xmlns=\"") + kOcNs + "\"><bogus/></components>");
+    EXPECT_EQ(o.status, 1) << o;
+    auto lines = o.err_lines();
+    ASSERT_GE(lines.size(), 2u) << o;
+    EXPECT_EQ(lines[lines.size() - 2], "error-tag: bogus");
+    EXPECT_EQ(lines.back(), "result: 0xaaf2ec00 RC_UNSUPPORTED_TAG");
+}
+
+} // namespace

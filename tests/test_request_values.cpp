@@ -1,0 +1,557 @@
+// Request translation of component leaf values: the type and operational-status
+// conversions, the expansion into one native entity entry per code, and the
+// power, temperature, memory and alarm requests.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "support_journal.h"
+#include "tesk/tesk_stub.h"
+
+extern "C" {
+typedef char slot_t[256];
+uint32_t oc_plat_to_zq_inv_type_conv(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *, slot_t *);
+uint32_t oc_plat_to_zq_inv_oper_state_conv(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *,
+                                           slot_t *);
+#define MAN_(x) ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_##x
+#define DECLARE_(x) uint32_t MAN_(x)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *);
+DECLARE_(state_type)
+DECLARE_(state_operstatus)
+DECLARE_(state_allocatedpower)
+DECLARE_(state_usedpower)
+DECLARE_(state_temperature_instant)
+DECLARE_(temperature_avg)
+DECLARE_(temperature_min)
+DECLARE_(temperature_max)
+DECLARE_(temperature_interval)
+DECLARE_(state_memory_available)
+DECLARE_(state_memory_utilized)
+DECLARE_(state_temperature_alarmstatus)
+DECLARE_(state_temperature_alarmthreshold)
+DECLARE_(state_temperature_alarmseverity)
+}
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using ocptest::Entry;
+using ocptest::Options;
+using Req = ocptest::Run;
+
+constexpr uint32_t kFault = 0xaaf2e900u;
+constexpr const char *kAdd = "tesk_map_datatree_add_path_flagged";
+
+// An OpenConfig leaf of the platform namespace; NULL value: none.
+std::string leaf(const char *tag, const char *value)
+{
+    std::string open = std::string("<") + tag + " xmlns=\"http://openconfig.net/yang/platform\"";
+    return value ? open + ">" + value + "</" + tag + ">" : open + "/>";
+}
+
+Strings adds(const Req &run)
+{
+    return ocptest::native_adds(run);
+}
+
+Options opts(uint32_t op = OP_READ_OPER)
+{
+    Options o;
+    o.op = op;
+    o.journal = true;
+    return o;
+}
+
+// ---- conversions ------------------------------------------------------------------
+
+slot_t g_slots[16];
+uint32_t g_count;
+
+template <uint32_t (*Conv)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *, slot_t *)>
+uint32_t run_conversion(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    memset(g_slots, 'x', sizeof g_slots);
+    for (slot_t &s : g_slots)
+        s[sizeof s - 1] = 0;
+    g_count = Conv(ctx, node, out, g_slots);
+    return 0;
+}
+
+struct ConvCase {
+    const char *value; // NULL: a leaf without value
+    uint32_t count;
+    Strings slots; // the slots written (the cleared first slot when none are)
+};
+
+Strings written(size_t n)
+{
+    Strings out;
+    for (size_t i = 0; i < n; i++)
+        out.push_back(g_slots[i]);
+    return out;
+}
+
+void check_conversion(Entry conversion, const char *tag, const ConvCase &c)
+{
+    Req run;
+    ocptest::request(run, conversion, leaf(tag, c.value));
+    SCOPED_TRACE(c.value ? c.value : "(no value)");
+    EXPECT_EQ(g_count, c.count);
+    EXPECT_EQ(written(c.slots.size()), c.slots);
+    EXPECT_EQ(run.count("TRC:Start"), 1u);
+    EXPECT_EQ(run.count("TRC:End"), 0u);
+}
+
+TEST(TypeConversion, CodesInTheTableOrder)
+{
+    const ConvCase cases[] = {
+        {"CHASSIS", 1, {"65536"}},
+        {"BACKPLANE", 1, {"1441792"}},
+        {"POWER_SUPPLY", 1, {"393216"}},
+        {"FAN", 1, {"458752"}},
+        {"SENSOR", 7, {"720896", "720897", "720898", "720899", "720900", "720902", "720901"}},
+        {"LINECARD", 1, {"655375"}},
+        {"PORT", 1, {"983040"}},
+        {"TRANSCEIVER", 1, {"655374"}},
+        {"CPU", 4, {"655366", "655373", "655371", "655372"}},
+        {"OPTICAL_CHANNEL", 1, {"1507329"}},
+        {"CONTROLLER_CARD", 2, {"655376", "655377"}},
+        {"STORAGE", 1, {"655378"}},
+        // a prefix compare: the value may go on after the name, but not precede it
+        {"LINECARD_X", 1, {"655375"}},
+        {"FRU", 1, {""}},
+        {nullptr, 1, {""}},
+        {"linecard", 0, {""}},
+        {"oc-platform-types:LINECARD", 0, {""}},
+    };
+    for (const ConvCase &c : cases)
+        check_conversion(run_conversion<oc_plat_to_zq_inv_type_conv>, "type", c);
+}
+
+TEST(TypeConversion, TracesEachCodeAndTheCount)
+{
+    Req run;
+    ocptest::request(run, run_conversion<oc_plat_to_zq_inv_type_conv>, leaf("type", "CPU"));
+    const Strings expected = {
+        "TRC:Start",
+        "TRC:oc_plat_to_zq_inv_type_conv - state/type: CPU",
+        "TRC:oc_plat_to_zq_inv_type_conv - major_class : 10, sub_class : 6, composite_class : "
+        "655366, zq_inv_class : 655366",
+        "TRC:oc_plat_to_zq_inv_type_conv - major_class : 10, sub_class : 13, composite_class : "
+        "655373, zq_inv_class : 655373",
+        "TRC:oc_plat_to_zq_inv_type_conv - major_class : 10, sub_class : 11, composite_class : "
+        "655371, zq_inv_class : 655371",
+        "TRC:oc_plat_to_zq_inv_type_conv - major_class : 10, sub_class : 12, composite_class : "
+        "655372, zq_inv_class : 655372",
+        "TRC:Number of 'major-class'-'minor-class' combinations (count) : 4, k : 4",
+    };
+    EXPECT_EQ(run.messages(), expected);
+
+    ocptest::request(run, run_conversion<oc_plat_to_zq_inv_type_conv>, leaf("type", "FRU"));
+    EXPECT_EQ(run.messages().back(),
+              "TRC:Number of 'major-class'-'minor-class' combinations (count) : 1, k : 0");
+    ocptest::request(run, run_conversion<oc_plat_to_zq_inv_type_conv>, leaf("type", "MODULE"));
+    EXPECT_EQ(run.messages().back(), "TRC:Unknown hardware type - MODULE. Returning NULL.");
+    ocptest::request(run, run_conversion<oc_plat_to_zq_inv_type_conv>, leaf("type", nullptr));
+    EXPECT_EQ(run.messages(), Strings{"TRC:Start"});
+}
+
+TEST(OperStateConversion, StatesInTheTableOrder)
+{
+    const ConvCase cases[] = {
+        {"ACTIVE", 5, {"2", "4", "19", "20", "21"}},
+        {"INACTIVE",
+         15,
+         {"1", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18"}},
+        {"DISABLED", 1, {"3"}},
+        {"ACTIVE_STANDBY", 5, {"2", "4", "19", "20", "21"}},
+        {nullptr, 1, {""}},
+        {"active", 0, {""}},
+    };
+    for (const ConvCase &c : cases)
+        check_conversion(run_conversion<oc_plat_to_zq_inv_oper_state_conv>, "oper-status", c);
+
+    Req run;
+    ocptest::request(run, run_conversion<oc_plat_to_zq_inv_oper_state_conv>,
+                     leaf("oper-status", "DISABLED"));
+    EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:Oper state - DISABLED",
+                                       "TRC:Number of ZQ card oper state - 1"}));
+    ocptest::request(run, run_conversion<oc_plat_to_zq_inv_oper_state_conv>,
+                     leaf("oper-status", "UP"));
+    EXPECT_EQ(run.messages().back(), "TRC:Unknown oper status - UP. Returning NULL.");
+}
+
+// ---- type and operational-status mappers, called alone ---------------------------------
+// Without a component entry the key lookup fails: further entries carry no name.
+
+TEST(TypeMapper, ExpandsOnOperationalReadsOnly)
+{
+    Req run;
+    ocptest::request(run, MAN_(state_type), leaf("type", "CONTROLLER_CARD"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(adds(run), (Strings{"inv-basic-bag/composite-class-code=655376",
+                                  "inv-basic-bag/is-field-replaceable-unit", "+",
+                                  "inv-basic-bag/composite-class-code=655377",
+                                  "inv-basic-bag/is-field-replaceable-unit"}));
+    EXPECT_EQ(run.count("ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_state_"
+                        "type : Error in tesk_map_get_node_info - " +
+                        std::to_string((int)TESK_RC_NO_LIST)) +
+                  run.count("ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_"
+                            "state_type : Error in tesk_map_get_node_info - " +
+                            std::to_string((int)TESK_RC_NOT_FOUND)),
+              1u);
+
+    for (uint32_t op : {(uint32_t)OP_READ_CONFIG, (uint32_t)OP_KEYED_EDIT_1}) {
+        ocptest::request(run, MAN_(state_type), leaf("type", "SENSOR"), opts(op));
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(adds(run), Strings{});
+        EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
+    }
+}
+
+TEST(TypeMapper, UnknownTypeIsCarriedAsItsText)
+{
+    Req run;
+    ocptest::request(run, MAN_(state_type), leaf("type", "oc-platform-types:CPU"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(adds(run), Strings{"inv-basic-bag/composite-class-code=oc-platform-types:CPU"});
+    for (const std::string &line : run.journal)
+        EXPECT_EQ(line.find("tesk_map_get_node_info"), std::string::npos) << line;
+}
+
+TEST(TypeMapper, NoValueGivesOneEmptyCode)
+{
+    for (const char *value : {(const char *)nullptr, "FRU"}) {
+        Req run;
+        ocptest::request(run, MAN_(state_type), leaf("type", value), opts());
+        EXPECT_EQ(adds(run), (Strings{"inv-basic-bag/composite-class-code=",
+                                      "inv-basic-bag/is-field-replaceable-unit"}));
+    }
+}
+
+TEST(TypeMapper, InvalidArguments)
+{
+    Req run;
+    ocptest::request(run, [](tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *) {
+        return MAN_(state_type)(ctx, node, nullptr);
+    }, leaf("type", "CPU"), opts());
+    EXPECT_EQ(run.rc, 0xaaf2a000u);
+    EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "ERR:Invalid arguments passed!"}));
+    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(tesk_ctx_error_path_count(&run.ctx), 1u);
+}
+
+// A failed add ends the expansion there, with that add's code and message.
+TEST(TypeMapper, FailedAddStopsTheExpansion)
+{
+    struct Case {
+        const char *match;
+        unsigned nth;
+        size_t adds_made; // the failed one included
+        const char *message; // the failed path below the entity
+    };
+    const Case cases[] = {
+        {"composite-class-code", 2, 4, "attributes/inv-basic-bag/composite-class-code"},
+        {"is-field-replaceable-unit", 1, 2, "attributes/inv-basic-bag/is-field-replaceable-unit"},
+        {"/inventory/entities/entity", 3, 3, ""},
+    };
+    for (const Case &c : cases) {
+        Req run;
+        tesk_fault_add(kAdd, c.match, c.nth, kFault);
+        ocptest::request(run, MAN_(state_type), leaf("type", "CPU"), opts());
+        SCOPED_TRACE(c.match);
+        EXPECT_EQ(run.rc, kFault);
+        EXPECT_EQ(adds(run).size(), c.adds_made);
+        EXPECT_EQ(run.count(std::string("ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_"
+                                        "components_state_type : Error in "
+                                        "tesk_map_datatree_add_path_flagged for "
+                                        "/inventory/entities/entity") +
+                            (*c.message ? "/" : "") + c.message + " - " +
+                            std::to_string((int)kFault)),
+                  1u);
+        EXPECT_EQ(run.messages().back(), "TRC:End");
+    }
+}
+
+TEST(OperStatusMapper, ExpandsOnBothReads)
+{
+    for (uint32_t op : {(uint32_t)OP_READ_CONFIG, (uint32_t)OP_READ_OPER}) {
+        Req run;
+        ocptest::request(run, MAN_(state_operstatus), leaf("oper-status", "ACTIVE"), opts(op));
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(adds(run), (Strings{"fru-info/card-operational-state=2", "+",
+                                      "fru-info/card-operational-state=4", "+",
+                                      "fru-info/card-operational-state=19", "+",
+                                      "fru-info/card-operational-state=20", "+",
+                                      "fru-info/card-operational-state=21"}));
+    }
+    Req run;
+    ocptest::request(run, MAN_(state_operstatus), leaf("oper-status", "ACTIVE"),
+                     opts(OP_KEYED_EDIT_8));
+    EXPECT_EQ(adds(run), Strings{});
+    ocptest::request(run, MAN_(state_operstatus), leaf("oper-status", "UP"), opts());
+    EXPECT_EQ(adds(run), Strings{"fru-info/card-operational-state=UP"});
+}
+
+TEST(OperStatusMapper, FailuresNameNoFunction)
+{
+    Req run;
+    tesk_fault_add(kAdd, "card-operational-state", 2, kFault);
+    ocptest::request(run, MAN_(state_operstatus), leaf("oper-status", "INACTIVE"), opts());
+    EXPECT_EQ(run.rc, kFault);
+    EXPECT_EQ(adds(run).size(), 3u);
+    EXPECT_EQ(run.count("ERR:Error in tesk_map_datatree_add_path_flagged for "
+                        "/inventory/entities/entity/attributes/fruinfo/card-operational-state - " +
+                        std::to_string((int)kFault)),
+              1u);
+
+    tesk_fault_add(kAdd, "/inventory/entities/entity", 2, kFault);
+    ocptest::request(run, MAN_(state_operstatus), leaf("oper-status", "INACTIVE"), opts());
+    EXPECT_EQ(run.count("ERR:Error in tesk_map_datatree_add_path_flagged for "
+                        "/inventory/entities/entity - " +
+                        std::to_string((int)kFault)),
+              1u);
+}
+
+// ---- power, temperature and memory ----------------------------------------------------
+
+struct LeafCase {
+    Entry mapper;
+    const char *tag;
+    const char *value;
+    uint32_t op;
+    Strings adds;
+};
+
+void check_leaves(const LeafCase *cases, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        const LeafCase &c = cases[i];
+        Req run;
+        ocptest::request(run, c.mapper, leaf(c.tag, c.value), opts(c.op));
+        SCOPED_TRACE(std::string(c.tag) + " op " + std::to_string(c.op));
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(adds(run), c.adds);
+        EXPECT_EQ(run.messages().front(), "TRC:Start");
+        EXPECT_EQ(run.messages().back(), "TRC:End");
+    }
+}
+
+TEST(PowerTemperatureMemory, PathsAndOrder)
+{
+    const char *cc = "inv-basic-bag/composite-class-code";
+    const LeafCase cases[] = {
+        {MAN_(state_allocatedpower), "allocated-power", "120", OP_READ_OPER,
+         {"inv-basic-bag/allocated-power=120", cc}},
+        {MAN_(state_allocatedpower), "allocated-power", "120", OP_KEYED_EDIT_1, {}},
+        {MAN_(temperature_avg), "avg", "30", OP_READ_OPER, {"env-sensor-info/average=30", cc}},
+        {MAN_(temperature_avg), "avg", nullptr, OP_READ_CONFIG, {"env-sensor-info/average", cc}},
+        {MAN_(temperature_min), "min", "1", OP_READ_OPER, {"env-sensor-info/minimum=1", cc}},
+        {MAN_(temperature_max), "max", "50", OP_READ_OPER, {"env-sensor-info/maximum=50", cc}},
+        {MAN_(temperature_interval), "interval", "9", OP_READ_OPER,
+         {"env-sensor-info/interval=9", cc}},
+        {MAN_(temperature_interval), "interval", "9", OP_KEYED_EDIT_15, {}},
+        {MAN_(state_temperature_instant), "instant", "40", OP_READ_OPER,
+         {cc, "env-sensor-info-xml/value=40"}},
+        {MAN_(state_temperature_instant), "instant", "40", OP_KEYED_EDIT_1, {cc}},
+        {MAN_(state_usedpower), "used-power", nullptr, OP_READ_OPER,
+         {cc, "env-sensor-info-xml/units", "env-sensor-info-xml/value"}},
+        {MAN_(state_usedpower), "used-power", "7", OP_KEYED_EDIT_1,
+         {cc, "env-sensor-info-xml/units"}},
+        {MAN_(state_memory_available), "available", "100", OP_READ_OPER,
+         {"vm-node-id/vm-node-id"}},
+        {MAN_(state_memory_utilized), "utilized", nullptr, OP_READ_CONFIG,
+         {"vm-node-id/vm-node-id"}},
+        {MAN_(state_memory_utilized), "utilized", "5", OP_KEYED_EDIT_8, {}},
+    };
+    check_leaves(cases, std::size(cases));
+}
+
+// Add failures are logged and never stop these mappers; the last add decides.
+TEST(PowerTemperatureMemory, FailedAdds)
+{
+    struct Case {
+        Entry mapper;
+        const char *tag;
+        const char *match;
+        uint32_t rc;
+        const char *message; // NULL: nothing logged
+    };
+    const Case cases[] = {
+        {MAN_(temperature_avg), "avg", "average", 0,
+         "ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_temperature_avg "
+         "tesk_map_datatree_add_path_flagged returned error for "
+         "/inventory/entities/entity/attributes/env-sensor-info/average - rc - "},
+        {MAN_(state_allocatedpower), "allocated-power", "composite-class-code", kFault,
+         "ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_state_allocatedpower : "
+         "Error in tesk_map_datatree_add_path_flagged for "
+         "/inventory/entities/entity/attributes/inv-basic-bag/composite-class-code - "},
+        {MAN_(state_usedpower), "used-power", "units", 0,
+         "ERR:tesk_map_datatree_add_path_flagged returned error for "
+         "/inventory/entities/entity/attributes/env-sensor-info-xml/units rc - "},
+        {MAN_(state_usedpower), "used-power", "value", kFault,
+         "ERR:tesk_map_datatree_add_path_flagged returned error for "
+         "/inventory/entities/entity/attributes/env-sensor-info-xml/value rc - "},
+        {MAN_(state_temperature_instant), "instant", "composite-class-code", 0,
+         "ERR:tesk_map_datatree_add_path_flagged returned error for "
+         "/inventory/entities/entity/attributes/inv-basic-bag/composite-class-code rc - "},
+        {MAN_(state_temperature_instant), "instant", "value", kFault, nullptr},
+        {MAN_(state_memory_available), "available", "vm-node-id", kFault, nullptr},
+    };
+    for (const Case &c : cases) {
+        Req run;
+        tesk_fault_add(kAdd, c.match, 1, kFault);
+        ocptest::request(run, c.mapper, leaf(c.tag, "1"), opts());
+        SCOPED_TRACE(std::string(c.tag) + " " + c.match);
+        EXPECT_EQ(run.rc, c.rc);
+        size_t errors = 0;
+        for (const std::string &m : run.messages())
+            errors += m.compare(0, 4, "ERR:") == 0;
+        EXPECT_EQ(errors, c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(run.count(c.message + std::to_string((int)kFault)), 1u);
+        }
+        EXPECT_EQ(run.messages().back(), "TRC:End");
+    }
+}
+
+// ---- temperature alarms ----------------------------------------------------------------
+
+Strings thresholds(const Strings &levels, const Strings &leaves, const std::string &value)
+{
+    Strings out = {"inv-basic-bag/composite-class-code"};
+    for (const std::string &level : levels)
+        for (const std::string &l : leaves)
+            out.push_back("threshold/" + level + "/thresh-bag/" + l + value);
+    return out;
+}
+
+const Strings kAllLevels = {"minor-lo", "minor-hi",    "major-lo",
+                            "major-hi", "critical-lo", "critical-hi"};
+const Strings kFlags = {"threshold-evaluation", "threshold-notification-enabled"};
+
+TEST(AlarmSeverity, SeverityPicksItsTwoLevels)
+{
+    struct Case {
+        const char *value;
+        Strings adds;
+        const char *trace;
+    };
+    const Case cases[] = {
+        {"MAJOR", thresholds({"major-lo", "major-hi"}, kFlags, "=true"),
+         "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for major_lo and major_hi"},
+        {"MAJORITY", thresholds({"major-lo", "major-hi"}, kFlags, "=true"), nullptr},
+        {"MINOR", thresholds({"minor-lo", "minor-hi"}, kFlags, "=true"),
+         "TRC:Mapping the req to thresh_eval and thresh_notif_enabled for minor_lo and minor_hi"},
+        {"CRITICAL", thresholds({"critical-lo", "critical-hi"}, kFlags, "=true"),
+         "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for critical_lo and "
+         "critical_hi"},
+        {"WARNING", thresholds({}, {}, ""), "TRC:Mapping to lower model not available. Ignoring"},
+        {"UNKNOWN", thresholds({}, {}, ""), "TRC:Mapping to lower model not available. Ignoring"},
+        {"minor", thresholds({}, {}, ""), "TRC:Unknown Alarm severtity, Ignoring"},
+        {nullptr, thresholds(kAllLevels, kFlags, ""),
+         "TRC:No input received. Mapping the req to thresh_eval and thresh_notif_enabled for "
+         "all the thresholds"},
+    };
+    for (const Case &c : cases) {
+        Req run;
+        ocptest::request(run, MAN_(state_temperature_alarmseverity),
+                         leaf("alarm-severity", c.value), opts());
+        SCOPED_TRACE(c.value ? c.value : "(no value)");
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(adds(run), c.adds);
+        if (c.trace) {
+            EXPECT_EQ(run.count(c.trace), 1u);
+        }
+        if (c.value) {
+            EXPECT_EQ(run.count(std::string("TRC:OC alarm severity - ") + c.value), 1u);
+        }
+    }
+}
+
+TEST(AlarmStatusAndThreshold, AllSixLevels)
+{
+    Req run;
+    ocptest::request(run, MAN_(state_temperature_alarmstatus), leaf("alarm-status", "true"),
+                     opts());
+    EXPECT_EQ(adds(run), thresholds(kAllLevels, kFlags, "=true"));
+    ocptest::request(run, MAN_(state_temperature_alarmstatus), leaf("alarm-status", nullptr),
+                     opts(OP_READ_CONFIG));
+    EXPECT_EQ(adds(run), thresholds(kAllLevels, kFlags, ""));
+
+    ocptest::request(run, MAN_(state_temperature_alarmthreshold), leaf("alarm-threshold", "85"),
+                     opts());
+    Strings expected = {"inv-basic-bag/composite-class-code"};
+    for (const std::string &level : kAllLevels)
+        for (const char *l : {"threshold-value=85", "threshold-evaluation=",
+                              "threshold-notification-enabled="})
+            expected.push_back("threshold/" + level + "/thresh-bag/" + l);
+    EXPECT_EQ(adds(run), expected);
+    EXPECT_EQ(run.rc, 0u);
+}
+
+TEST(Alarms, EditCodesSelectOnlyTheClassCode)
+{
+    for (Entry mapper : {MAN_(state_temperature_alarmstatus),
+                         MAN_(state_temperature_alarmthreshold),
+                         MAN_(state_temperature_alarmseverity)}) {
+        Req run;
+        ocptest::request(run, mapper, leaf("alarm-status", "MAJOR"), opts(OP_KEYED_EDIT_1));
+        EXPECT_EQ(adds(run), Strings{"inv-basic-bag/composite-class-code"});
+        EXPECT_EQ(run.rc, 0u);
+
+        tesk_fault_add(kAdd, "composite-class-code", 1, kFault);
+        ocptest::request(run, mapper, leaf("alarm-status", "MAJOR"), opts(OP_KEYED_EDIT_1));
+        EXPECT_EQ(run.rc, kFault);
+    }
+}
+
+TEST(Alarms, FailedThresholdAddStopsTheMapper)
+{
+    Req run;
+    tesk_fault_add(kAdd, "thresh-bag", 3, kFault);
+    ocptest::request(run, MAN_(state_temperature_alarmstatus), leaf("alarm-status", "true"),
+                     opts());
+    EXPECT_EQ(run.rc, kFault);
+    EXPECT_EQ(adds(run).size(), 4u); // class code, two adds, the failed one
+    EXPECT_EQ(run.count("ERR:tesk_map_datatree_add_path_flagged returned error for "
+                        "/inventory/entities/entity/attributes/threshold/minor-hi/thresh-bag/"
+                        "threshold-evaluation. rc - " +
+                        std::to_string((int)kFault)),
+              1u);
+    EXPECT_EQ(run.messages().back(), "TRC:End");
+
+    // A failed class-code add shows only when no threshold add follows.
+    tesk_fault_clear();
+    tesk_fault_add(kAdd, "composite-class-code", 1, kFault);
+    ocptest::request(run, MAN_(state_temperature_alarmseverity), leaf("alarm-severity", "MAJOR"),
+                     opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.count("ERR:tesk_map_datatree_add_path_flagged returned error for "
+                        "/inventory/entities/entity/attributes/inv-basic-bag/composite-class-code "
+                        "rc - " +
+                        std::to_string((int)kFault)),
+              1u);
+}
+
+// The threshold mapper is exported: it checks its arguments like the others.
+TEST(Alarms, NullArgumentsAreRefused)
+{
+    for (Entry mapper : {MAN_(state_temperature_alarmstatus),
+                         MAN_(state_temperature_alarmthreshold),
+                         MAN_(state_temperature_alarmseverity)}) {
+        Req run;
+        static Entry current;
+        current = mapper;
+        ocptest::request(run, [](tesk_map_ctx_t *ctx, tesk_node_t *, tesk_node_t *out) {
+            return current(ctx, nullptr, out);
+        }, leaf("alarm-threshold", "1"), opts());
+        EXPECT_EQ(run.rc, 0xaaf2a000u);
+        EXPECT_EQ(adds(run), Strings{});
+        EXPECT_EQ(run.count("ERR:Invalid arguments passed!"), 1u);
+    }
+}
+
+} // namespace

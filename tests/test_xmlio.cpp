@@ -1,0 +1,363 @@
+// The host's XML loader and renderer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support.h"
+#include "xmlio.h"
+
+namespace {
+
+using ocptest::find;
+
+constexpr const char *kOc = "http://openconfig.net/yang/platform";
+constexpr const char *kOperNs = "http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper";
+constexpr const char *kCfgNs = "http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-cfg";
+
+struct TreeFree {
+    void operator()(tesk_tree_t *t) const { tesk_tree_free(t); }
+};
+using Tree = std::unique_ptr<tesk_tree_t, TreeFree>;
+
+Tree load_ok(const std::string &xml)
+{
+    std::string error;
+    Tree t(ocpxml::load(xml, "in.xml", &error));
+    EXPECT_TRUE(t) << error;
+    return t;
+}
+
+std::string load_error(const std::string &xml)
+{
+    std::string error;
+    Tree t(ocpxml::load(xml, "in.xml", &error));
+    EXPECT_FALSE(t) << "accepted: " << xml;
+    return error;
+}
+
+tesk_node_t *at(const Tree &t, const std::string &path)
+{
+    tesk_node_t *n = find(tesk_tree_root(t.get()), path);
+    EXPECT_TRUE(n) << path;
+    return n;
+}
+
+TEST(XmlLoad, EditOperationsAreInheritedButNotByListKeys)
+{
+    Tree t = load_ok(R"(<components xmlns="http://openconfig.net/yang/platform"
+            xmlns:nc="urn:ietf:params:xml:ns:netconf:base:1.0">
+          <component nc:operation="delete">
+            <name>A</name>
+            <config><name>A</name></config>
+            <properties nc:operation="merge">
+              <property><name nc:operation="remove">p</name><config/></property>
+            </properties>
+            <subcomponents>
+              <subcomponent><name>S</name><state/></subcomponent>
+            </subcomponents>
+          </component>
+          <component nc:operation="replace"><name>B</name></component>
+          <component><name>C</name><state/></component>
+        </components>)");
+    ASSERT_TRUE(t);
+    tesk_node_t *comps = at(t, "components");
+    ASSERT_EQ(comps->child_count, 3u);
+    tesk_node_t *a = &comps->children[0];
+    const struct {
+        tesk_node_t *from;
+        const char *path;
+        uint32_t op;
+    } cases[] = {
+        {comps, "", EDIT_MERGE},
+        {a, "", EDIT_DELETE},
+        {a, "name", EDIT_MERGE}, // the key names the entry
+        {a, "config", EDIT_DELETE},
+        {a, "config/name", EDIT_DELETE}, // not a key: its parent is no list entry
+        {a, "properties", EDIT_MERGE},
+        {a, "properties/property", EDIT_MERGE},
+        {a, "properties/property/name", EDIT_REMOVE}, // a key's own attribute holds
+        {a, "subcomponents/subcomponent", EDIT_DELETE},
+        {a, "subcomponents/subcomponent/name", EDIT_MERGE},
+        {a, "subcomponents/subcomponent/state", EDIT_DELETE},
+        {&comps->children[1], "", EDIT_REPLACE},
+        {&comps->children[1], "name", EDIT_MERGE},
+        {&comps->children[2], "state", EDIT_MERGE},
+    };
+    for (const auto &c : cases) {
+        tesk_node_t *n = *c.path ? find(c.from, c.path) : c.from;
+        ASSERT_TRUE(n) << c.path;
+        EXPECT_EQ(n->edit_op, c.op) << (c.from == a ? "A/" : "") << c.path;
+    }
+}
+
+TEST(XmlLoad, NativeListKeysStayMergeToo)
+{
+    Tree t = load_ok(R"(<inventory xmlns="http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper"
+          xmlns:nc="urn:ietf:params:xml:ns:netconf:base:1.0" nc:operation="create">
+          <entities><entity><name>E</name><subentities><subentity><name>S</name>
+          </subentity></subentities></entity></entities></inventory>)");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(at(t, "inventory/entities/entity")->edit_op, uint32_t{EDIT_CREATE});
+    EXPECT_EQ(at(t, "inventory/entities/entity/name")->edit_op, uint32_t{EDIT_MERGE});
+    EXPECT_EQ(at(t, "inventory/entities/entity/subentities/subentity/name")->edit_op,
+              uint32_t{EDIT_MERGE});
+}
+
+TEST(XmlLoad, ValuesNamespacesAndLayout)
+{
+    Tree t = load_ok("<!-- c --><inventory xmlns=\"urn:a\">\n  <entities>\n"
+                     "    <description/>\n    <empty></empty>\n    <blank>  </blank>\n"
+                     "    <text>a &amp; b</text>\n    <cdata><![CDATA[<x>]]></cdata>\n"
+                     "    <spaced> x </spaced>\n    <plain xmlns=\"\">v</plain>\n"
+                     "    <?pi data?>\n  </entities>\n</inventory>\n");
+    ASSERT_TRUE(t);
+    tesk_node_t *root = tesk_tree_root(t.get());
+    ASSERT_EQ(root->child_count, 1u);
+    EXPECT_EQ(ocpxml::document_element(t.get()), &root->children[0]);
+    tesk_node_t *e = at(t, "inventory/entities");
+    EXPECT_EQ(e->child_count, 7u);
+    EXPECT_EQ(e->value, nullptr);
+    EXPECT_STREQ(e->ns, "urn:a");
+    for (const char *selection : {"description", "empty", "blank"}) {
+        tesk_node_t *n = find(e, selection);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->value, nullptr) << selection;
+        EXPECT_FALSE(n->node_flags & NODE_HAS_VALUE) << selection;
+    }
+    const struct {
+        const char *tag, *value;
+    } values[] = {{"text", "a & b"}, {"cdata", "<x>"}, {"spaced", " x "}, {"plain", "v"}};
+    for (const auto &v : values) {
+        tesk_node_t *n = find(e, v.tag);
+        ASSERT_TRUE(n);
+        EXPECT_STREQ(n->value, v.value);
+        EXPECT_TRUE(n->node_flags & NODE_HAS_VALUE) << v.tag;
+    }
+    EXPECT_EQ(find(e, "plain")->ns, nullptr);
+}
+
+TEST(XmlLoad, HostAttributesMarkNodes)
+{
+    Tree t = load_ok(R"(<inventory xmlns="urn:a" xmlns:h="urn:ocplat-map:host">
+          <entities h:children-valid="false"><x/></entities>
+          <node-id h:xpath-error="true">7</node-id>
+          <other h:xpath-error="false" h:children-valid="true"><y/></other>
+        </inventory>)");
+    ASSERT_TRUE(t);
+    tesk_node_t *err = at(t, "inventory/node-id");
+    EXPECT_EQ(err->node_kind, NODE_KIND_ERROR);
+    EXPECT_TRUE(err->mark_flags & MARK_XPATH_ERROR);
+    EXPECT_STREQ(err->value, "7");
+    EXPECT_FALSE(at(t, "inventory/entities")->node_flags & NODE_CHILDREN_VALID);
+    EXPECT_EQ(at(t, "inventory/entities")->child_count, 1u);
+    tesk_node_t *other = at(t, "inventory/other");
+    EXPECT_TRUE(other->node_flags & NODE_CHILDREN_VALID);
+    EXPECT_NE(other->node_kind, NODE_KIND_ERROR);
+    EXPECT_FALSE(other->mark_flags & MARK_XPATH_ERROR);
+}
+
+TEST(XmlLoad, BadInputNamesFileAndLine)
+{
+    const struct {
+        const char *xml;
+        const char *error_start;
+        const char *mentions;
+    } cases[] = {
+        {"<a>\n<b>\n</a>", "in.xml:3: ", "mismatch"},
+        {"", "in.xml:", ""},
+        {"<a>\n<x:b/></a>", "in.xml:2: ", "prefix"},
+        {"<a xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\">\n<b nc:operation=\"frob\"/></a>",
+         "in.xml:2: ", "unknown operation \"frob\""},
+        {"<a xmlns:h=\"urn:ocplat-map:host\">\n\n<b h:xpath-error=\"yes\"/></a>", "in.xml:3: ",
+         "true or false"},
+        {"<a xmlns:h=\"urn:ocplat-map:host\" h:colour=\"red\"/>", "in.xml:1: ", "host attribute colour"},
+        {"<a>\n<b>text<c/></b></a>", "in.xml:2: ", "mixes text"},
+        {"<!DOCTYPE a [<!ENTITY e \"zz\">]>\n<a>&e;</a>", "in.xml:2: ", "&e;"},
+        {"<a>&undefined;</a>", "in.xml:1: ", "undefined"},
+    };
+    for (const auto &c : cases) {
+        std::string error = load_error(c.xml);
+        EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << c.xml << " -> " << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.xml << " -> " << error;
+    }
+    EXPECT_NE(load_error("<!-- nothing -->").find("in.xml"), std::string::npos);
+    // An external DTD is neither fetched nor loaded.
+    EXPECT_TRUE(load_ok("<!DOCTYPE a SYSTEM \"http://192.0.2.1/a.dtd\"><a>v</a>"));
+}
+
+TEST(XmlLoad, DeepNestingIsRefusedByTheParserLimit)
+{
+    std::string xml;
+    for (int i = 0; i < 10000; i++)
+        xml += "<a>";
+    for (int i = 0; i < 10000; i++)
+        xml += "</a>";
+    EXPECT_NE(load_error(xml).find("depth"), std::string::npos);
+}
+
+// ---- renderer ------------------------------------------------------------------
+
+struct Built {
+    Tree tree;
+    tesk_node_t *root;
+};
+
+// One tree per kind from a small description: each node (tag, ns, value) under
+// the node of the given index (-1: top level), in order.
+struct Spec {
+    int parent;
+    const char *tag, *ns, *value;
+};
+
+template <size_t N>
+Built build(tesk_tree_kind_t kind, const Spec (&spec)[N])
+{
+    Tree t(tesk_tree_new(kind));
+    tesk_node_t *made[N];
+    for (size_t i = 0; i < N; i++)
+        made[i] = tesk_tree_add_child(t.get(), spec[i].parent < 0 ? nullptr : made[spec[i].parent],
+                                      spec[i].tag, spec[i].ns, spec[i].value);
+    tesk_node_t *root = tesk_tree_finalize(t.get());
+    return {std::move(t), root};
+}
+
+std::string render_ok(const Tree &t)
+{
+    std::string error;
+    std::string xml = ocpxml::render(t.get(), &error);
+    EXPECT_EQ(error, "");
+    return xml;
+}
+
+TEST(XmlRender, RequestShowsSelectionsMatchesAndEditOperations)
+{
+    const Spec spec[] = {
+        {-1, "inventory", kOperNs, nullptr},
+        {0, "entities", kOperNs, nullptr},
+        {1, "entity", kOperNs, nullptr},
+        {2, "name", kOperNs, "0/0 & <1>"},
+        {2, "attributes", kOperNs, nullptr},
+        {4, "description", kOperNs, nullptr},
+        {4, "serial-number", kOperNs, ""}, // an empty text selects in a request
+    };
+    Built b = build(TESK_TREE_REQUEST, spec);
+    find(b.root, "inventory/entities/entity")->edit_op = EDIT_DELETE;
+    find(b.root, "inventory/entities/entity/attributes")->edit_op = EDIT_REMOVE;
+    EXPECT_EQ(render_ok(b.tree),
+              "<inventory xmlns=\"http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper\""
+              " xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\">\n"
+              "  <entities>\n"
+              "    <entity nc:operation=\"delete\">\n"
+              "      <name>0/0 &amp; &lt;1&gt;</name>\n"
+              "      <attributes nc:operation=\"remove\">\n"
+              "        <description/>\n"
+              "        <serial-number/>\n"
+              "      </attributes>\n"
+              "    </entity>\n"
+              "  </entities>\n"
+              "</inventory>\n");
+}
+
+TEST(XmlRender, BothNativeRootsShareOneWrapper)
+{
+    const Spec spec[] = {
+        {-1, "inventory", kOperNs, nullptr},
+        {-1, "inventory-configurations", kCfgNs, nullptr},
+        {1, "entity", kCfgNs, nullptr},
+        {2, "name", kCfgNs, "A"},
+    };
+    Built b = build(TESK_TREE_REQUEST, spec);
+    EXPECT_EQ(render_ok(b.tree),
+              "<native-request xmlns=\"urn:ocplat-map:host\">\n"
+              "  <inventory xmlns=\"http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper\"/>\n"
+              "  <inventory-configurations"
+              " xmlns=\"http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-cfg\">\n"
+              "    <entity>\n"
+              "      <name>A</name>\n"
+              "    </entity>\n"
+              "  </inventory-configurations>\n"
+              "</native-request>\n");
+}
+
+TEST(XmlRender, ReplyWritesIdentitiesWithDeclaredPrefixes)
+{
+    const Spec spec[] = {
+        {-1, "components", kOc, nullptr},
+        {0, "component", kOc, nullptr},
+        {1, "name", kOc, "A"},
+        {1, "state", kOc, nullptr},
+        {3, "type", kOc, "LINECARD"},
+        {3, "description", kOc, ""}, // an empty value stays a value in a reply
+        {3, "alarm-severity", kOc, "MINOR"},
+        {3, "oper-status", kOc, "X"},
+        {3, "enabled", kOc, "true"}, // a boolean: its value namespace gives no prefix
+        {3, "plain", nullptr, "Y"},
+    };
+    Built b = build(TESK_TREE_REPLY, spec);
+    tesk_node_t *state = find(b.root, "components/component/state");
+    const struct {
+        const char *tag, *value_ns;
+    } marks[] = {{"type", "http://openconfig.net/yang/platform-types"},
+                 {"alarm-severity", "http://openconfig.net/yang/alarms/types"},
+                 {"oper-status", "urn:example:identities"},
+                 {"enabled", "http://openconfig.net/yang/platform-types"}};
+    for (const auto &m : marks) {
+        tesk_node_t *n = find(state, m.tag);
+        n->value_ns = m.value_ns;
+        n->mark_flags |= MARK_VALUE_NS;
+    }
+    find(state, "plain")->edit_op = EDIT_DELETE; // edit operations are no part of a reply
+    EXPECT_EQ(render_ok(b.tree),
+              "<components xmlns=\"http://openconfig.net/yang/platform\""
+              " xmlns:oc-platform-types=\"http://openconfig.net/yang/platform-types\""
+              " xmlns:oc-alarm-types=\"http://openconfig.net/yang/alarms/types\""
+              " xmlns:ns1=\"urn:example:identities\">\n"
+              "  <component>\n"
+              "    <name>A</name>\n"
+              "    <state>\n"
+              "      <type>oc-platform-types:LINECARD</type>\n"
+              "      <description></description>\n"
+              "      <alarm-severity>oc-alarm-types:MINOR</alarm-severity>\n"
+              "      <oper-status>ns1:X</oper-status>\n"
+              "      <enabled>true</enabled>\n"
+              "      <plain xmlns=\"\">Y</plain>\n"
+              "    </state>\n"
+              "  </component>\n"
+              "</components>\n");
+}
+
+TEST(XmlRender, EmptyTreeAndBadTags)
+{
+    Tree empty(tesk_tree_new(TESK_TREE_REPLY));
+    tesk_tree_finalize(empty.get());
+    EXPECT_EQ(render_ok(empty), "<data xmlns=\"urn:ocplat-map:host\"/>\n");
+
+    for (const char *tag : {"", "a b", "1st", "x:y"}) {
+        const Spec spec[] = {{-1, "components", kOc, nullptr}, {0, tag, kOc, "v"}};
+        Built b = build(TESK_TREE_REPLY, spec);
+        std::string error;
+        EXPECT_EQ(ocpxml::render(b.tree.get(), &error), "") << tag;
+        EXPECT_NE(error.find("not an XML name"), std::string::npos) << tag;
+    }
+}
+
+TEST(XmlRender, LoadedRequestRendersBackTheSame)
+{
+    const std::string xml =
+        "<components xmlns=\"http://openconfig.net/yang/platform\""
+        " xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\">\n"
+        "  <component nc:operation=\"replace\">\n"
+        "    <name>0/0</name>\n"
+        "    <config nc:operation=\"replace\">\n"
+        "      <name nc:operation=\"replace\">x</name>\n"
+        "    </config>\n"
+        "    <state nc:operation=\"replace\"/>\n"
+        "  </component>\n"
+        "</components>\n";
+    Tree t = load_ok(xml);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(render_ok(t), xml);
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// The plug-in checks with access() that the system database client library is
+// installed. Programs that link this file (the host exports the symbol, test
+// executables link with -u access) answer that one path from a setting; every
+// other path goes to the C library.
+#include "mapcall_mirox_probe.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "mirox/mirox.h"
+
+namespace {
+
+bool g_present = false;
+unsigned g_probes = 0;
+
+} // namespace
+
+namespace ocpmap {
+
+void set_mirox_library_present(bool present)
+{
+    g_present = present;
+}
+
+unsigned mirox_library_probes()
+{
+    return g_probes;
+}
+
+} // namespace ocpmap
+
+// The C library declares path non-null; a caller may still pass none.
+#pragma GCC diagnostic ignored "-Wnonnull-compare"
+extern "C" int access(const char *path, int mode) noexcept
+{
+    if (path && strcmp(path, MIROX_LIBRARY_PATH) == 0) {
+        g_probes++;
+        if (g_present)
+            return 0;
+        errno = ENOENT;
+        return -1;
+    }
+    using AccessFn = int (*)(const char *, int);
+    static AccessFn next = reinterpret_cast<AccessFn>(dlsym(RTLD_NEXT, "access"));
+    if (!next) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return next(path, mode);
+}

@@ -1,0 +1,578 @@
+// Loader and renderer of data trees over libxml2. Both walk each node once, so
+// their cost is linear in the size of the document.
+#include "xmlio.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlwriter.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace ocpxml {
+namespace {
+
+// Network, DTD loading and entity expansion stay off; libxml2's default depth
+// and size limits stay on (no XML_PARSE_HUGE). Errors are collected, not printed.
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
+
+constexpr const char *kEditOpNames[] = {"merge", "replace", "create", "delete", "remove"};
+
+// List entries keyed by a `name` child, on both sides of the mapping. Their key
+// names the entry and is not itself edited, so it does not inherit an edit
+// operation from above.
+constexpr const char *kKeyedLists[] = {"component", "property", "subcomponent", "entity",
+                                       "subentity"};
+constexpr const char *kKeyTag = "name";
+
+// Identity modules whose prefixes readers expect; other value namespaces get
+// generated ones.
+constexpr struct {
+    const char *ns;
+    const char *prefix;
+} kValuePrefixes[] = {
+    {"http://openconfig.net/yang/platform-types", "oc-platform-types"},
+    {"http://openconfig.net/yang/alarms/types", "oc-alarm-types"},
+};
+
+const char *chars(const xmlChar *s) { return reinterpret_cast<const char *>(s); }
+const xmlChar *xstr(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
+
+bool same_text(const char *a, const char *b)
+{
+    return a == b || (a && b && strcmp(a, b) == 0);
+}
+
+bool blank(const char *s, size_t len)
+{
+    for (size_t i = 0; i < len; i++)
+        if (s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n')
+            return false;
+    return true;
+}
+
+bool parse_bool(const std::string &value, bool *out)
+{
+    if (value == "true" || value == "1")
+        return *out = true, true;
+    if (value == "false" || value == "0")
+        return *out = false, true;
+    return false;
+}
+
+// What the document says of a node beyond tag, namespace and value; applied
+// once the tree is finalized, in document order.
+struct Marks {
+    uint32_t edit_op = EDIT_MERGE;
+    bool xpath_error = false;
+    bool children_invalid = false;
+};
+
+// Builds the tree straight from libxml2's SAX2 events, without a DOM. A
+// node is added once its value is known: at its first child element, or at
+// its end. Either way parents come before children, so nodes are added in
+// document order.
+class Loader {
+public:
+    Loader(const std::string &name) : name_(name) {}
+    tesk_tree_t *parse(const std::string &text, std::string *error);
+
+private:
+    struct Frame {
+        const xmlChar *tag; // interned by the parser: valid while it runs
+        const xmlChar *ns;
+        Marks marks;
+        tesk_node_t *node;
+        std::string text;
+        bool has_elements;
+        bool mixed;
+        long line;
+    };
+
+    static Loader *of(void *ctx);
+    static void on_start(void *ctx, const xmlChar *tag, const xmlChar *, const xmlChar *ns,
+                         int, const xmlChar **, int nb_attributes, int,
+                         const xmlChar **attributes);
+    static void on_end(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *);
+    static void on_text(void *ctx, const xmlChar *ch, int len);
+    static void on_reference(void *ctx, const xmlChar *name);
+
+    void start(const xmlChar *tag, const xmlChar *ns, int nb_attributes,
+               const xmlChar **attributes);
+    void end();
+    void text(const char *ch, size_t len);
+    bool read_attributes(Frame &f, int count, const xmlChar **attributes, bool *has_op);
+    bool is_list_key(size_t depth) const;
+    void add(Frame &f, const char *value);
+    void fail(long line, const std::string &message);
+    void apply_marks(tesk_node_t *root);
+
+    const std::string &name_;
+    xmlParserCtxt *ctxt_ = nullptr;
+    tesk_tree_t *tree_ = nullptr;
+    std::vector<Frame> frames_; // open elements; reused, so their buffers are too
+    size_t depth_ = 0;
+    std::vector<Marks> marks_;  // one per node, in document order
+    std::string error_;
+};
+
+// Events of the main document only: libxml2 also runs the handlers over an
+// entity's text when it checks it, under a context of its own.
+Loader *Loader::of(void *ctx)
+{
+    auto *ctxt = static_cast<xmlParserCtxt *>(ctx);
+    auto *l = static_cast<Loader *>(ctxt->_private);
+    return l && l->ctxt_ == ctxt && l->error_.empty() ? l : nullptr;
+}
+
+void Loader::on_start(void *ctx, const xmlChar *tag, const xmlChar *, const xmlChar *ns, int,
+                      const xmlChar **, int nb_attributes, int, const xmlChar **attributes)
+{
+    if (Loader *l = of(ctx))
+        l->start(tag, ns, nb_attributes, attributes);
+}
+
+void Loader::on_end(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    if (Loader *l = of(ctx))
+        l->end();
+}
+
+void Loader::on_text(void *ctx, const xmlChar *ch, int len)
+{
+    if (Loader *l = of(ctx))
+        l->text(chars(ch), static_cast<size_t>(len));
+}
+
+void Loader::on_reference(void *ctx, const xmlChar *name)
+{
+    if (Loader *l = of(ctx))
+        l->fail(xmlSAX2GetLineNumber(ctx), std::string("entity reference &") + chars(name) +
+                                               "; is not expanded; write the text itself");
+}
+
+void Loader::fail(long line, const std::string &message)
+{
+    if (!error_.empty())
+        return;
+    error_ = name_ + ":" + std::to_string(line) + ": " + message;
+    xmlStopParser(ctxt_);
+}
+
+bool Loader::is_list_key(size_t depth) const
+{
+    if (depth == 0 || strcmp(chars(frames_[depth].tag), kKeyTag) != 0)
+        return false;
+    for (const char *list : kKeyedLists)
+        if (strcmp(chars(frames_[depth - 1].tag), list) == 0)
+            return true;
+    return false;
+}
+
+bool Loader::read_attributes(Frame &f, int count, const xmlChar **attributes, bool *has_op)
+{
+    // Five pointers per attribute: local name, prefix, URI, value, value end.
+    for (int i = 0; i < count; i++) {
+        const xmlChar **a = attributes + 5 * i;
+        if (!a[2])
+            continue;
+        const char *name = chars(a[0]);
+        std::string value(chars(a[3]), static_cast<size_t>(a[4] - a[3]));
+        if (strcmp(chars(a[2]), kNetconfNs) == 0 && strcmp(name, "operation") == 0) {
+            size_t op = 0;
+            while (op < std::size(kEditOpNames) && value != kEditOpNames[op])
+                op++;
+            if (op == std::size(kEditOpNames)) {
+                fail(f.line, "unknown operation \"" + value + "\" on element " + chars(f.tag));
+                return false;
+            }
+            f.marks.edit_op = static_cast<uint32_t>(op);
+            *has_op = true;
+        } else if (strcmp(chars(a[2]), kHostNs) == 0) {
+            bool flag = false;
+            bool xpath_error = strcmp(name, "xpath-error") == 0;
+            if (!xpath_error && strcmp(name, "children-valid") != 0) {
+                fail(f.line, std::string("unknown host attribute ") + name + " on element " +
+                                 chars(f.tag));
+                return false;
+            }
+            if (!parse_bool(value, &flag)) {
+                fail(f.line, std::string("host attribute ") + name +
+                                 " must be true or false, not \"" + value + "\"");
+                return false;
+            }
+            if (xpath_error)
+                f.marks.xpath_error = flag;
+            else
+                f.marks.children_invalid = !flag;
+        }
+    }
+    return true;
+}
+
+void Loader::add(Frame &f, const char *value)
+{
+    tesk_node_t *parent = depth_ > 1 ? frames_[depth_ - 2].node : tesk_tree_root(tree_);
+    f.node = tesk_tree_add_child(tree_, parent, chars(f.tag), chars(f.ns), value);
+    if (!f.node)
+        fail(f.line, "cannot add the element to the tree");
+    marks_.push_back(f.marks);
+}
+
+void Loader::start(const xmlChar *tag, const xmlChar *ns, int nb_attributes,
+                   const xmlChar **attributes)
+{
+    if (depth_ > 0) {
+        Frame &parent = frames_[depth_ - 1];
+        if (!parent.has_elements) {
+            parent.has_elements = true;
+            parent.mixed = !blank(parent.text.data(), parent.text.size());
+            if (!parent.node)
+                add(parent, nullptr);
+        }
+    }
+    if (depth_ == frames_.size())
+        frames_.emplace_back();
+    Frame &f = frames_[depth_];
+    f.tag = tag;
+    f.ns = ns;
+    f.marks = Marks{};
+    f.node = nullptr;
+    f.text.clear();
+    f.has_elements = f.mixed = false;
+    f.line = xmlSAX2GetLineNumber(ctxt_);
+    bool has_op = false;
+    if (!read_attributes(f, nb_attributes, attributes, &has_op))
+        return;
+    if (!has_op)
+        f.marks.edit_op = is_list_key(depth_) ? uint32_t{EDIT_MERGE}
+                          : depth_ > 0        ? frames_[depth_ - 1].marks.edit_op
+                                              : uint32_t{EDIT_MERGE};
+    depth_++;
+}
+
+// The value of an element without element children is its text; blank text
+// is no value. Whitespace between child elements is layout.
+void Loader::text(const char *ch, size_t len)
+{
+    if (depth_ == 0)
+        return;
+    Frame &f = frames_[depth_ - 1];
+    if (!f.has_elements)
+        f.text.append(ch, len);
+    else if (!blank(ch, len))
+        f.mixed = true;
+}
+
+void Loader::end()
+{
+    Frame &f = frames_[depth_ - 1];
+    if (f.mixed)
+        return fail(f.line, std::string("element ") + chars(f.tag) +
+                                " mixes text with child elements");
+    if (!f.node)
+        add(f, blank(f.text.data(), f.text.size()) ? nullptr : f.text.c_str());
+    depth_--;
+}
+
+void Loader::apply_marks(tesk_node_t *root)
+{
+    std::vector<tesk_node_t *> stack;
+    for (uint32_t i = root->child_count; i-- > 0;)
+        stack.push_back(&root->children[i]);
+    size_t next = 0;
+    while (!stack.empty() && next < marks_.size()) {
+        tesk_node_t *node = stack.back();
+        stack.pop_back();
+        const Marks &m = marks_[next++];
+        node->edit_op = m.edit_op;
+        if (m.xpath_error) {
+            node->node_kind = NODE_KIND_ERROR;
+            node->mark_flags |= MARK_XPATH_ERROR;
+        }
+        if (m.children_invalid)
+            node->node_flags &= ~NODE_CHILDREN_VALID;
+        for (uint32_t i = node->child_count; i-- > 0;)
+            stack.push_back(&node->children[i]);
+    }
+}
+
+tesk_tree_t *Loader::parse(const std::string &text, std::string *error)
+{
+    if (text.size() > INT_MAX) {
+        *error = name_ + ": too large to parse";
+        return nullptr;
+    }
+    ctxt_ = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
+    if (!ctxt_) {
+        *error = name_ + ": " + (text.empty() ? "the document is empty" : "out of memory");
+        return nullptr;
+    }
+    xmlCtxtUseOptions(ctxt_, kParseOptions);
+    // libxml2's own handlers keep the DTD's bookkeeping; the elements are ours.
+    xmlSAXHandler *sax = ctxt_->sax;
+    sax->startElementNs = on_start;
+    sax->endElementNs = on_end;
+    sax->characters = on_text;
+    sax->cdataBlock = on_text;
+    sax->reference = on_reference;
+    sax->ignorableWhitespace = on_text;
+    sax->comment = nullptr;
+    sax->processingInstruction = nullptr;
+    ctxt_->_private = this;
+    tree_ = tesk_tree_new(TESK_TREE_INPUT);
+
+    xmlStructuredErrorFunc capture = [](void *arg, auto e) {
+        if (e && e->level >= XML_ERR_ERROR) {
+            std::string message = e->message ? e->message : "malformed XML";
+            while (!message.empty() && isspace(static_cast<unsigned char>(message.back())))
+                message.pop_back();
+            static_cast<Loader *>(arg)->fail(e->line, message);
+        }
+    };
+    xmlSetStructuredErrorFunc(this, capture);
+    xmlParseDocument(ctxt_);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+
+    if (error_.empty() && (!ctxt_->wellFormed || !ctxt_->nsWellFormed || marks_.empty()))
+        error_ = name_ + ": no XML document";
+    if (ctxt_->myDoc)
+        xmlFreeDoc(ctxt_->myDoc);
+    xmlFreeParserCtxt(ctxt_);
+    ctxt_ = nullptr;
+    if (!error_.empty()) {
+        *error = error_;
+        tesk_tree_free(tree_);
+        return nullptr;
+    }
+    apply_marks(tesk_tree_finalize(tree_));
+    return tree_;
+}
+
+// ---- renderer ------------------------------------------------------------------
+
+class Renderer {
+public:
+    Renderer(tesk_tree_t *tree) : kind_(tesk_tree_kind(tree)), root_(tesk_tree_root(tree)) {}
+    bool run(std::string *out, std::string *error);
+
+private:
+    void scan();
+    void write_declarations();
+    void write(const tesk_node_t *node, const char *parent_ns, bool top);
+    void check(int rc)
+    {
+        if (rc < 0 && error_.empty())
+            error_ = "the XML writer failed";
+    }
+
+    tesk_tree_kind_t kind_;
+    tesk_node_t *root_;
+    xmlTextWriter *w_ = nullptr;
+    bool print_ops_ = false;  // a request with some edit other than merge
+    std::vector<std::pair<std::string, std::string>> prefixes_; // value ns -> prefix
+    unsigned generated_ = 0;
+    std::string error_;
+};
+
+bool shows_edit_ops(tesk_tree_kind_t kind)
+{
+    return kind == TESK_TREE_REQUEST || kind == TESK_TREE_INPUT;
+}
+
+// Leaves whose values are identities. Other leaves may carry a value namespace
+// too (a boolean, an enumeration), but a prefix would make their values invalid.
+constexpr const char *kIdentityLeaves[] = {"type", "oper-status", "alarm-severity"};
+
+bool has_value_ns(const tesk_node_t *n)
+{
+    if (!(n->node_flags & NODE_HAS_VALUE) || !(n->mark_flags & MARK_VALUE_NS) || !n->value_ns ||
+        !n->value || !*n->value || !n->tag)
+        return false;
+    for (const char *tag : kIdentityLeaves)
+        if (strcmp(tag, n->tag) == 0)
+            return true;
+    return false;
+}
+
+// Prefixes and the NETCONF prefix are declared once, on the top element, so
+// the first pass finds which are needed.
+void Renderer::scan()
+{
+    std::vector<const tesk_node_t *> stack{root_};
+    while (!stack.empty()) {
+        const tesk_node_t *n = stack.back();
+        stack.pop_back();
+        if (n != root_ && shows_edit_ops(kind_) && n->edit_op != EDIT_MERGE)
+            print_ops_ = true;
+        if (has_value_ns(n)) {
+            bool known = false;
+            for (const auto &p : prefixes_)
+                known = known || p.first == n->value_ns;
+            if (!known) {
+                std::string prefix;
+                for (const auto &v : kValuePrefixes)
+                    if (strcmp(v.ns, n->value_ns) == 0)
+                        prefix = v.prefix;
+                if (prefix.empty())
+                    prefix = "ns" + std::to_string(++generated_);
+                prefixes_.emplace_back(n->value_ns, prefix);
+            }
+        }
+        // Last child first: prefixes are declared in document order.
+        for (uint32_t i = n->children ? n->child_count : 0; i-- > 0;)
+            stack.push_back(&n->children[i]);
+    }
+}
+
+void Renderer::write_declarations()
+{
+    if (print_ops_)
+        check(xmlTextWriterWriteAttribute(w_, xstr("xmlns:nc"), xstr(kNetconfNs)));
+    for (const auto &p : prefixes_)
+        check(xmlTextWriterWriteAttribute(w_, xstr(("xmlns:" + p.second).c_str()),
+                                          xstr(p.first.c_str())));
+}
+
+void Renderer::write(const tesk_node_t *node, const char *parent_ns, bool top)
+{
+    if (!error_.empty())
+        return;
+    if (!node->tag || xmlValidateNCName(xstr(node->tag), 0) != 0) {
+        error_ = std::string("a node's tag is not an XML name: \"") +
+                 (node->tag ? node->tag : "(null)") + "\"";
+        return;
+    }
+    check(xmlTextWriterStartElement(w_, xstr(node->tag)));
+    if (!same_text(node->ns, parent_ns))
+        check(xmlTextWriterWriteAttribute(w_, xstr("xmlns"), xstr(node->ns ? node->ns : "")));
+    if (top)
+        write_declarations();
+    if (print_ops_ && node->edit_op != EDIT_MERGE) {
+        const char *name = edit_op_name(node->edit_op);
+        std::string number = std::to_string(node->edit_op);
+        check(xmlTextWriterWriteAttribute(w_, xstr("nc:operation"),
+                                          xstr(name ? name : number.c_str())));
+    }
+    if (node->node_flags & NODE_HAS_VALUE) {
+        const char *value = node->value ? node->value : "";
+        if (has_value_ns(node)) {
+            for (const auto &p : prefixes_)
+                if (p.first == node->value_ns)
+                    check(xmlTextWriterWriteString(w_, xstr((p.second + ":" + value).c_str())));
+        } else {
+            check(xmlTextWriterWriteString(w_, xstr(value)));
+        }
+    }
+    for (uint32_t i = 0; node->children && i < node->child_count; i++)
+        write(&node->children[i], node->ns, false);
+    check(xmlTextWriterEndElement(w_));
+}
+
+bool Renderer::run(std::string *out, std::string *error)
+{
+    scan();
+    xmlBuffer *buf = xmlBufferCreate();
+    if (buf) // growing by doubling keeps a large output linear
+        xmlBufferSetAllocationScheme(buf, XML_BUFFER_ALLOC_DOUBLEIT);
+    w_ = buf ? xmlNewTextWriterMemory(buf, 0) : nullptr;
+    if (!w_) {
+        error_ = "out of memory";
+    } else {
+        check(xmlTextWriterSetIndent(w_, 1));
+        check(xmlTextWriterSetIndentString(w_, xstr("  ")));
+        if (root_->child_count == 1 && root_->children) {
+            write(&root_->children[0], nullptr, true);
+        } else {
+            // A request that fills both native trees, or a reply with none.
+            const char *wrapper = kind_ == TESK_TREE_REQUEST ? "native-request" : "data";
+            check(xmlTextWriterStartElement(w_, xstr(wrapper)));
+            check(xmlTextWriterWriteAttribute(w_, xstr("xmlns"), xstr(kHostNs)));
+            write_declarations();
+            for (uint32_t i = 0; root_->children && i < root_->child_count; i++)
+                write(&root_->children[i], kHostNs, false);
+            check(xmlTextWriterEndElement(w_));
+        }
+        check(xmlTextWriterFlush(w_));
+        xmlFreeTextWriter(w_);
+    }
+    if (error_.empty()) {
+        out->assign(chars(xmlBufferContent(buf)), xmlBufferLength(buf));
+        if (out->empty() || out->back() != '\n')
+            out->push_back('\n');
+    } else if (error) {
+        *error = error_;
+    }
+    if (buf)
+        xmlBufferFree(buf);
+    return error_.empty();
+}
+
+} // namespace
+
+const char *edit_op_name(uint32_t edit_op)
+{
+    return edit_op < std::size(kEditOpNames) ? kEditOpNames[edit_op] : nullptr;
+}
+
+std::string input_label(const std::string &path)
+{
+    return path == "-" ? "<stdin>" : path;
+}
+
+bool read_input(const std::string &path, std::string *text, std::string *error)
+{
+    bool from_stdin = path == "-";
+    FILE *f = from_stdin ? stdin : fopen(path.c_str(), "rb");
+    int err = errno;
+    text->clear();
+    if (f) {
+        char chunk[65536];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+            text->append(chunk, n);
+        err = ferror(f) ? errno : 0;
+        if (!from_stdin)
+            fclose(f);
+    }
+    if (f && err == 0)
+        return true;
+    if (error)
+        *error = input_label(path) + ": cannot read: " + strerror(err ? err : EIO);
+    return false;
+}
+
+tesk_tree_t *load(const std::string &text, const std::string &name, std::string *error)
+{
+    std::string ignored;
+    return Loader(name).parse(text, error ? error : &ignored);
+}
+
+tesk_node_t *document_element(tesk_tree_t *tree)
+{
+    tesk_node_t *root = tree ? tesk_tree_root(tree) : nullptr;
+    return root && root->child_count && root->children ? &root->children[0] : nullptr;
+}
+
+std::string render(tesk_tree_t *tree, std::string *error)
+{
+    std::string out;
+    if (!tree) {
+        if (error)
+            *error = "no tree";
+        return out;
+    }
+    Renderer(tree).run(&out, error);
+    return out;
+}
+
+} // namespace ocpxml
