@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "siblings/siblings.h"
 #include "support.h"
+#include "support_entries.h"
+#include "support_journal.h"
 #include "tesk/tesk_stub.h"
 
 extern "C" {
@@ -38,6 +46,12 @@ DEFAULTS_(psu)
 DEFAULTS_(ext)
 DEFAULTS_(fan)
 cont_fn AUG_(linecard, cont_lvla_linecard_state);
+#define HOOK_(x) ymap_ox_oc_plat_openconfigplatform_lvla_components_##x##_parse_augments
+map_fn HOOK_(component), HOOK_(component_state), HOOK_(fan_state), HOOK_(powersupply_state),
+    HOOK_(powersupply_config);
+map_fn ymap_ox_oc_plat_openconfigplatform_augment_lvla_state;
+int oc_optical_is_component_optical_channel(const char *);
+int oc_optical_is_component_transceiver(const char *);
 }
 
 namespace {
@@ -46,6 +60,7 @@ using Strings = std::vector<std::string>;
 using ocptest::Entry;
 using ocptest::Options;
 using Req = ocptest::Run;
+using ocptest::native_adds;
 
 constexpr uint32_t kFault = 0xaaf2e900u;
 constexpr uint32_t kEditCode = 2;
@@ -62,41 +77,6 @@ std::string leaf(const char *ns, const char *tag, const char *value = nullptr)
 {
     std::string open = std::string("<") + tag + " xmlns=\"" + ns + "\"";
     return value ? open + ">" + value + "</" + tag + ">" : open + "/>";
-}
-
-std::string field(const std::string &line, const std::string &key)
-{
-    size_t at = line.find(" " + key + "=");
-    if (at == std::string::npos)
-        return "";
-    at += key.size() + 2;
-    return line.substr(at, line.find(' ', at) - at);
-}
-
-// The adds a run made, in order, below the entity's attributes: "+" for a
-// new entity entry, "name=X" for its key, "path=value", or the path alone for
-// a selection.
-Strings adds(const Req &run)
-{
-    Strings out;
-    for (const std::string &line : run.journal) {
-        if (line.compare(0, strlen(kAdd), kAdd) != 0)
-            continue;
-        std::string path = field(line, "path");
-        for (const char *prefix : {"/inventory/entities/entity/attributes/",
-                                   "/inventory/entities/entity/", "/inventory/entities/entity"})
-            if (path.compare(0, strlen(prefix), prefix) == 0) {
-                path = path.substr(strlen(prefix));
-                break;
-            }
-        if (field(line, "new_list_instance") == "1") {
-            out.push_back("+");
-            continue;
-        }
-        std::string value = field(line, "value");
-        out.push_back(value == "(sel)" ? path : path + "=" + value);
-    }
-    return out;
 }
 
 size_t lookups(const Req &run)
@@ -250,7 +230,7 @@ TEST(AugmentExpansion, ValuesAndCodes)
         Req run;
         ocptest::request(run, c.mapper, leaf(kPlatform, c.tag, c.value), opts(c.op));
         EXPECT_EQ(run.rc, 0u);
-        EXPECT_EQ(adds(run), c.adds);
+        EXPECT_EQ(native_adds(run), c.adds);
         EXPECT_EQ(lookups(run), c.lookups);
         // Without a component entry around the leaf the key lookup fails,
         // which is logged; the further entries then carry no name.
@@ -298,7 +278,7 @@ TEST(AugmentExpansion, FailedAddsEndTheExpansionWithTheirCode)
         tesk_fault_add(kAdd, c.fail_path, c.nth, kFault);
         ocptest::request(run, c.mapper, leaf(kPlatform, c.tag, c.value), opts());
         EXPECT_EQ(run.rc, kFault);
-        EXPECT_EQ(adds(run), c.adds);
+        EXPECT_EQ(native_adds(run), c.adds);
         EXPECT_EQ(run.count(std::string("ERR:") + c.message + std::to_string((int)kFault)), 1u)
             << testing::PrintToString(run.messages());
     }
@@ -354,13 +334,13 @@ TEST(AugmentReadings, SensorValueBesideTheClassCode)
         ocptest::request(run, c.mapper, leaf(kPsu, "output-power", "12"), opts());
         Strings read = head;
         read.push_back(value + "=12");
-        EXPECT_EQ(adds(run), read);
+        EXPECT_EQ(native_adds(run), read);
         ocptest::request(run, c.mapper, leaf(kPsu, "output-power"), opts(OP_READ_CONFIG));
         Strings select = head;
         select.push_back(value);
-        EXPECT_EQ(adds(run), select);
+        EXPECT_EQ(native_adds(run), select);
         ocptest::request(run, c.mapper, leaf(kPsu, "output-power", "12"), opts(kEditCode));
-        EXPECT_EQ(adds(run), head);
+        EXPECT_EQ(native_adds(run), head);
         EXPECT_EQ(run.rc, 0u);
     }
 }
@@ -419,20 +399,20 @@ TEST(AugmentCapacity, OwnLeafOrWalkAll)
     Req run;
     ocptest::request(run, MAN_(powersupply_state_capacity), leaf(kPsu, "capacity", "1200"),
                      opts());
-    EXPECT_EQ(adds(run), (Strings{cap + "=1200", kClass}));
+    EXPECT_EQ(native_adds(run), (Strings{cap + "=1200", kClass}));
 
     ocptest::request(run, MAN_(powersupply_state_capacity), leaf(kPsu, "input-current", "3"),
                      opts());
-    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(native_adds(run), Strings{});
     EXPECT_EQ(run.rc, 0u);
 
     ocptest::request(run, in_walk_all<MAN_(powersupply_state_capacity)>,
                      "<state xmlns=\"http://openconfig.net/yang/platform\"><x/></state>", opts());
-    EXPECT_EQ(adds(run), (Strings{cap, kClass}));
+    EXPECT_EQ(native_adds(run), (Strings{cap, kClass}));
 
     ocptest::request(run, MAN_(powersupply_state_capacity), leaf(kPsu, "capacity", "1200"),
                      opts(kEditCode));
-    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(native_adds(run), Strings{});
 }
 
 TEST(AugmentCapacity, CapacityFailureIsLoggedNotReturned)
@@ -452,17 +432,17 @@ TEST(AugmentSlotAndEntityId, SelectionsAndMatches)
     Req run;
     ocptest::request(run, MAN_(linecard_state_slotid), leaf(kLinecard, "slot-id", "3"),
                      opts(OP_READ_CONFIG));
-    EXPECT_EQ(adds(run), (Strings{kClass, "node-id/node-id"}));
+    EXPECT_EQ(native_adds(run), (Strings{kClass, "node-id/node-id"}));
     ocptest::request(run, MAN_(linecard_state_slotid), leaf(kLinecard, "slot-id", "3"),
                      opts(kEditCode));
-    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(native_adds(run), Strings{});
 
     ocptest::request(run, AUG_(ext, leaf_lvla_entityid), leaf(kExt, "entity-id", "7"),
                      opts(OP_READ_CONFIG));
-    EXPECT_EQ(adds(run), Strings{"inv-basic-bag/unique-id=7"});
+    EXPECT_EQ(native_adds(run), Strings{"inv-basic-bag/unique-id=7"});
     ocptest::request(run, AUG_(ext, leaf_lvla_entityid), leaf(kExt, "entity-id", "7"),
                      opts(kEditCode));
-    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(native_adds(run), Strings{});
     EXPECT_EQ(run.rc, 0u);
 }
 
@@ -502,7 +482,7 @@ TEST(AugmentDefaults, LeafDefaultRefusesWithTheTagAsLabel)
             if (line.rfind("tesk_oc_error_path", 0) == 0 || line.rfind("tesk_strdup", 0) == 0)
                 order.push_back(line.substr(0, line.find(' ')));
         EXPECT_EQ(order, (Strings{"tesk_oc_error_path", "tesk_strdup"}));
-        EXPECT_EQ(adds(run), Strings{});
+        EXPECT_EQ(native_adds(run), Strings{});
     }
 }
 
@@ -587,7 +567,7 @@ TEST(AugmentEntry, StateContainerRequestedWhole)
     ocptest::request(run, AUG_(psu, augment_lvla_state), leaf(kPlatform, "state"),
                      opts(OP_READ_CONFIG));
     EXPECT_EQ(walk(run), (Strings{entry, kPsuStateHook, kPsuStateHook}));
-    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(native_adds(run), Strings{});
 }
 
 TEST(AugmentEntry, OwnLeafThenWalkAllWithThatLeaf)
@@ -600,7 +580,7 @@ TEST(AugmentEntry, OwnLeafThenWalkAllWithThatLeaf)
     expected.push_back(kPsuStateHook);
     EXPECT_EQ(walk(run), expected);
     // Capacity is mapped twice as its own leaf; the other mappers carry its value.
-    const Strings a = adds(run);
+    const Strings a = native_adds(run);
     EXPECT_EQ(std::count(a.begin(), a.end(), "inv-basic-bag/power-capacity=900"), 2);
     EXPECT_EQ(std::count(a.begin(), a.end(), "env-sensor-info-xml/value=900"), 5);
 
@@ -636,7 +616,7 @@ TEST(AugmentEntry, UnknownOwnTag)
     ocptest::request(run, AUG_(ext, augment_lvla_state), leaf(kExt, "serial", "1"), opts());
     EXPECT_EQ(run.rc, 0u);
     EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
-    EXPECT_EQ(adds(run), Strings{"inv-basic-bag/unique-id=1"});
+    EXPECT_EQ(native_adds(run), Strings{"inv-basic-bag/unique-id=1"});
 }
 
 template <map_fn *Fn>
@@ -726,7 +706,7 @@ TEST(AugmentLinecard, WalkersRequestWhatTheRequestNames)
                      opts());
     EXPECT_EQ(run.rc, 0u);
     const std::string pas = "fru-info/power-administrative-state";
-    EXPECT_EQ(adds(run), (Strings{kClass, pas + "=1", "+", pas + "=3", "+", pas + "=4", kClass,
+    EXPECT_EQ(native_adds(run), (Strings{kClass, pas + "=1", "+", pas + "=3", "+", pas + "=4", kClass,
                                   "node-id/node-id"}));
     // The entry requests nothing more of a node with children.
     EXPECT_EQ(walk(run), (Strings{kLc + "augment_lvla_component", kLc + "lvla_linecard",
@@ -772,13 +752,13 @@ TEST(AugmentLinecard, UnknownLinecardChild)
     ocptest::request(run, AUG_(linecard, augment_lvla_component), xml, opts(kEditCode));
     EXPECT_EQ(run.rc, 0xaaf2ec00u);
     EXPECT_EQ(run.error_tag, "power-level");
-    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(native_adds(run), Strings{});
 
     // On a read it is skipped and the leaf after it is mapped.
     ocptest::request(run, AUG_(linecard, augment_lvla_component), xml, opts());
     EXPECT_EQ(run.rc, 0u);
     EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
-    EXPECT_EQ(adds(run), (Strings{kClass, "fru-info/power-administrative-state="}));
+    EXPECT_EQ(native_adds(run), (Strings{kClass, "fru-info/power-administrative-state="}));
 }
 
 TEST(AugmentLinecard, StateIsWalkedOnOperationalReadsOnly)
@@ -790,7 +770,7 @@ TEST(AugmentLinecard, StateIsWalkedOnOperationalReadsOnly)
                      opts(OP_READ_CONFIG));
     EXPECT_EQ(run.rc, 0u);
     EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
-    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(native_adds(run), Strings{});
 }
 
 TEST(AugmentLinecard, DeleteAndReplace)
@@ -826,6 +806,494 @@ TEST(AugmentLinecard, DeleteAndReplace)
     w = walk(run);
     EXPECT_EQ(std::count(w.begin(), w.end(), kLc + "lvla_linecard_config"), 2);
     EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
+}
+
+// ---- name tests --------------------------------------------------------------------------
+
+TEST(AugmentNames, OpticalChannelAndTransceiverForms)
+{
+    struct Case {
+        const char *name;
+        int optical, transceiver;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 0},
+        {"0/0-OpticalChannel0/0/0/1", 1, 0},
+        {"0/0-Optics0/0/0/1", 0, 1},
+        {"0/0-Optics0/0/0/1/extra", 0, 1},
+        {"0/ 3-Optics-1/0/+2/1", 0, 1}, // as "%d" reads: blanks and signs pass
+        {"0/0-Optics0/0/0", 0, 0},
+        {"1/0-Optics0/0/0/1", 0, 0},
+        {"0/0-OpticalChannel0/0/0/x", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(null)");
+        EXPECT_EQ(oc_optical_is_component_optical_channel(c.name), c.optical);
+        EXPECT_EQ(oc_optical_is_component_transceiver(c.name), c.transceiver);
+    }
+}
+
+// ---- the component hook: linecard step and routing ------------------------------------------
+
+constexpr const char *kTerminal = "http://openconfig.net/yang/terminal-device";
+constexpr const char *kTransceiver = "http://openconfig.net/yang/platform/transceiver";
+constexpr const char *kOpticalEntry =
+    "ymap_ox_oc_optical_openconfigterminaldevice_augment_lvla_component";
+constexpr const char *kOpticalDelete = "ymap_oc_optical_delete_component_optical_channel";
+constexpr const char *kTransceiverEntry =
+    "ymap_ox_oc_transceiver_openconfigplatformtransceiver_augment_lvla_component";
+constexpr const char *kTransceiverDelete = "ymap_oc_transceiver_delete_component_transceiver";
+const std::string kLinecardEntry = kLc + "augment_lvla_component";
+
+std::string g_component_name;
+std::string g_name_after;
+
+// The hook as the list walker calls it, with the name the key mapper left.
+uint32_t component_hook(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    snprintf(ctx->request->component_name, sizeof ctx->request->component_name, "%s",
+             g_component_name.c_str());
+    uint32_t rc = HOOK_(component)(ctx, node, out);
+    g_name_after = ctx->request->component_name;
+    return rc;
+}
+
+// The sibling functions called, in order; "linecard" first when the linecard
+// entry ran.
+Strings handed_to(const Req &run)
+{
+    Strings out;
+    Strings s = started(run);
+    if (std::find(s.begin(), s.end(), kLinecardEntry) != s.end())
+        out.push_back("linecard");
+    for (unsigned i = 0; i < sibling_stub_call_count(); i++) {
+        std::string call = sibling_stub_call(i);
+        out.push_back(call.substr(0, call.find(' ')));
+    }
+    return out;
+}
+
+void give_siblings_results()
+{
+    sibling_stub_reset();
+    sibling_stub_set_result(kOpticalEntry, 0x101);
+    sibling_stub_set_result(kTransceiverEntry, 0x202);
+    sibling_stub_set_result(kOpticalDelete, 0x303);
+    sibling_stub_set_result(kTransceiverDelete, 0x404);
+}
+
+TEST(AugmentComponentHook, RoutingTable)
+{
+    const char *O = "0/0-OpticalChannel0/0/0/1";
+    const char *T = "0/0-Optics0/0/0/1";
+    const std::string del = " xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\" "
+                            "nc:operation=\"delete\"";
+    struct Case {
+        int router;
+        uint32_t op;
+        const char *ns;
+        bool deleted;
+        const char *name;
+        Strings calls;
+        uint32_t rc;
+        const char *error_tag;
+        const char *trace; // a routing trace logged, or NULL for none
+    };
+    const Case cases[] = {
+        {0, OP_READ_OPER, kPlatform, false, O, {"linecard"}, 0, "", nullptr},
+        {17, OP_READ_OPER, kPlatform, false, O, {"linecard", kOpticalEntry}, 0x101, "", nullptr},
+        {7, OP_READ_OPER, kPlatform, false, "", {"linecard", kOpticalEntry, kTransceiverEntry},
+         0x202, "", nullptr},
+        {7, OP_READ_CONFIG, kPlatform, false, T, {"linecard", kTransceiverEntry}, 0x202, "",
+         nullptr},
+        {7, OP_READ_OPER, kPlatform, false, "0/RP0", {"linecard"}, 0, "", nullptr},
+        {7, OP_READ_OPER, kLinecard, false, O, {"linecard"}, 0, "", nullptr},
+        {7, OP_READ_OPER, kTerminal, false, T, {}, 0x10, "", nullptr},
+        {7, OP_READ_OPER, kTerminal, false, "", {kOpticalEntry}, 0x101, "", nullptr},
+        {7, OP_READ_OPER, kTerminal, false, O, {kOpticalEntry}, 0x101, "",
+         "optical channel"},
+        {17, OP_READ_OPER, kTransceiver, false, T, {kTransceiverEntry}, 0x202, "",
+         "transceiver"},
+        {17, OP_READ_OPER, kTransceiver, false, O, {}, 0x10, "", nullptr},
+        {17, kEditCode, kPlatform, true, O, {kOpticalDelete}, 0x303, "component", nullptr},
+        {7, kEditCode, kPlatform, true, T, {kTransceiverDelete}, 0x404, "component", nullptr},
+        {17, kEditCode, kPlatform, false, T, {kTransceiverEntry}, 0x202, "component", nullptr},
+        {7, kEditCode, kPlatform, false, "", {}, 0x10, "component", nullptr},
+        {7, kEditCode, kPlatform, false, "0/RP0", {}, 0xaaf2f600u, "component", nullptr},
+        {7, kEditCode, kTransceiver, false, O, {}, 0x10, "", "transceiver"},
+        {7, kEditCode, kTerminal, true, O, {kOpticalEntry}, 0x101, "", "optical channel"},
+        {7, kEditCode, kTerminal, false, "", {}, 0x10, "", "optical channel"},
+        {0, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
+        {7, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
+        {0, kEditCode, kTerminal, false, O, {}, 0, "", nullptr},
+        {0, OP_READ_OPER, kTransceiver, false, T, {}, 0, "", nullptr},
+    };
+    for (const Case &c : cases) {
+        std::string tag = c.ns == kPlatform ? "component" : c.ns == kLinecard ? "linecard"
+                                                                               : "channel";
+        SCOPED_TRACE(std::to_string(c.router) + " op " + std::to_string(c.op) + " " + c.ns +
+                     (c.deleted ? " delete " : " ") + c.name);
+        give_siblings_results();
+        g_component_name = c.name;
+        g_name_after = "unset";
+        Options o = opts(c.op);
+        o.router_type = c.router;
+        Req run;
+        std::string xml = "<" + tag + " xmlns=\"" + c.ns + "\"" + (c.deleted ? del : "") + "/>";
+        ocptest::request(run, component_hook, xml, o);
+        EXPECT_EQ(handed_to(run), c.calls);
+        EXPECT_EQ(run.rc, c.rc);
+        EXPECT_EQ(run.error_tag, c.error_tag);
+        EXPECT_EQ(g_name_after, "");
+        size_t routed = run.count(std::string("TRC:SIL: Component Name type ") +
+                                  (c.trace ? c.trace : "optical channel") + ": " + c.name) +
+                        (c.trace ? 0 : run.count(std::string("TRC:SIL: Component Name type ") +
+                                                 "transceiver: " + c.name));
+        EXPECT_EQ(routed, c.trace ? 1u : 0u);
+        EXPECT_EQ(run.count(std::string("TRC:SIL: Component Name: ") + c.name), 1u);
+    }
+    sibling_stub_reset();
+}
+
+TEST(AugmentComponentHook, AsksThePlatformAfreshForEachRouterType)
+{
+    for (int router : {0, 7, 17}) {
+        platform_stub_reset_router_type_reads();
+        Options o = opts();
+        o.router_type = router;
+        Req run;
+        g_component_name = "X";
+        ocptest::request(run, component_hook, leaf(kLinecard, "linecard"), o);
+        EXPECT_EQ(platform_stub_router_type_reads(), router == 7 ? 1u : 2u);
+    }
+    sibling_stub_reset();
+}
+
+TEST(AugmentComponentHook, InvalidArgumentsLeaveTheName)
+{
+    Req run;
+    ocptest::request(run, without_out<HOOK_(component)>, leaf(kPlatform, "component"), opts());
+    EXPECT_EQ(run.rc, 0xaaf2a000u);
+    // The harness's request record starts with an empty name; set one and
+    // call again by hand.
+    strcpy(run.req.component_name, "kept");
+    EXPECT_EQ(HOOK_(component)(&run.ctx, nullptr, nullptr), 0xaaf2a000u);
+    EXPECT_STREQ(run.req.component_name, "kept");
+}
+
+// ---- the container hooks -------------------------------------------------------------------
+
+TEST(AugmentContainerHooks, ReadsReachTheEntryEditsAreAcceptedOrRefused)
+{
+    struct Case {
+        map_fn *hook;
+        const char *ns;
+        uint32_t op;
+        const char *entry; // the augment entry reached, or NULL
+        uint32_t rc;
+        const char *message; // error logged, or NULL
+    };
+    const std::string psu_config = "ymap_ox_oc_plat_openconfigplatformpsu_augment_lvla_config";
+    const std::string psu_state = "ymap_ox_oc_plat_openconfigplatformpsu_augment_lvla_state";
+    const std::string ext = "ymap_ox_oc_plat_openconfigplatformext_augment_lvla_state";
+    const std::string fan = "ymap_ox_oc_plat_openconfigplatformfan_augment_lvla_state";
+    const Case cases[] = {
+        {HOOK_(powersupply_config), kPsu, OP_READ_OPER, psu_config.c_str(), 0, nullptr},
+        {HOOK_(powersupply_config), kPlatform, OP_READ_CONFIG, psu_config.c_str(), 0, nullptr},
+        {HOOK_(powersupply_config), kFan, OP_READ_OPER, nullptr, 0, "ERR:Unknown namespace"},
+        {HOOK_(powersupply_config), kPsu, kEditCode, nullptr, 0xaaf2f600u, nullptr},
+        {HOOK_(powersupply_config), kFan, kEditCode, nullptr, 0xaaf2f600u, nullptr},
+        {HOOK_(powersupply_state), kPsu, OP_READ_OPER, psu_state.c_str(), 0, nullptr},
+        {HOOK_(powersupply_state), kExt, OP_READ_OPER, nullptr, 0, "ERR:Unknown namespace"},
+        {HOOK_(component_state), kExt, OP_READ_OPER, ext.c_str(), 0, nullptr},
+        {HOOK_(component_state), kPlatform, OP_READ_OPER, ext.c_str(), 0, nullptr},
+        {HOOK_(component_state), kFan, OP_READ_OPER, nullptr, 0, "ERR:Unsupported namespace"},
+        {HOOK_(fan_state), kFan, OP_READ_OPER, fan.c_str(), 0, nullptr},
+        {HOOK_(fan_state), kPsu, OP_READ_OPER, nullptr, 0, "ERR:Unsupported namespace"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.ns) + " op " + std::to_string(c.op));
+        Req run;
+        ocptest::request(run, c.hook, leaf(c.ns, "enabled", "true"), opts(c.op));
+        EXPECT_EQ(run.rc, c.rc);
+        EXPECT_EQ(run.count(std::string("TRC:namespace: ") + c.ns), 1u);
+        Strings w = walk(run);
+        ASSERT_FALSE(w.empty());
+        EXPECT_EQ(w.size() > 1 ? w[1] : "", c.entry ? c.entry : "");
+        if (c.message) {
+            EXPECT_EQ(run.count(c.message), 1u);
+        }
+        EXPECT_EQ(run.error_tag, c.rc ? "enabled" : "");
+    }
+}
+
+TEST(AugmentContainerHooks, StateHooksAcceptEditsSilently)
+{
+    for (map_fn *hook : {HOOK_(component_state), HOOK_(fan_state), HOOK_(powersupply_state)}) {
+        Req run;
+        ocptest::request(run, hook, leaf(kPlatform, "state"), opts(kEditCode));
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(run.messages(),
+                  (Strings{"TRC:Start", std::string("TRC:namespace: ") + kPlatform, "TRC:End"}));
+    }
+}
+
+// ---- through the whole request walk ------------------------------------------------------
+
+std::string component(const char *name, const std::string &inner = "")
+{
+    return std::string("<components xmlns=\"") + kPlatform + "\"><component><name>" + name +
+           "</name>" + inner + "</component></components>";
+}
+
+// The adds from the first one of `path` on.
+Strings adds_from(const Req &run, const std::string &path)
+{
+    Strings a = native_adds(run);
+    auto at = std::find_if(a.begin(), a.end(),
+                           [&](const std::string &s) { return s.rfind(path, 0) == 0; });
+    return Strings(at, a.end());
+}
+
+TEST(AugmentWalk, LinecardPowerEnabledGivesThreeEntriesOfTheComponent)
+{
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                     component("X", "<linecard xmlns=\"http://openconfig.net/yang/platform/"
+                                    "linecard\"><state><power-admin-state>POWER_ENABLED"
+                                    "</power-admin-state></state></linecard>"),
+                     opts());
+    EXPECT_EQ(run.rc, 0u);
+    const std::string pas = "fru-info/power-administrative-state";
+    // A state that names content matches only is then requested whole: its
+    // leaves are selected once more.
+    EXPECT_EQ(adds_from(run, pas),
+              (Strings{pas + "=1", "+", "name=X", pas + "=3", "+", "name=X", pas + "=4", kClass,
+                       pas + "=", kClass, "node-id/node-id"}));
+    EXPECT_EQ(run.req.component_name[0], '\0');
+}
+
+TEST(AugmentWalk, PowerSupplyEnabled)
+{
+    const std::string cas = "fru-info/card-administrative-state";
+    auto psu = [](const char *value) {
+        return component("X", std::string("<power-supply><state><enabled xmlns=\"") + kPsu +
+                                  "\">" + value + "</enabled></state></power-supply>");
+    };
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components, psu("false"),
+                     opts());
+    EXPECT_EQ(run.rc, 0u);
+    const Strings expansion = {cas + "=2", "+", "name=X", cas + "=3", "+", "name=X", cas + "=4"};
+    Strings a = adds_from(run, cas);
+    ASSERT_GE(a.size(), expansion.size());
+    EXPECT_EQ(Strings(a.begin(), a.begin() + expansion.size()), expansion);
+
+    // An unknown value selects the native state and looks up no key. The
+    // entry's walk-all hands the leaf to every wrapper, so it is mapped twice.
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components, psu("off"),
+                     opts());
+    EXPECT_EQ(run.rc, 0u);
+    a = adds_from(run, cas);
+    EXPECT_EQ(std::count(a.begin(), a.end(), cas), 2);
+    EXPECT_EQ(std::count(a.begin(), a.end(), "+"), 0);
+    EXPECT_EQ(run.count("ERR:Input received is not expected"), 2u);
+}
+
+TEST(AugmentWalk, FailedNameAddEndsTheExpansion)
+{
+    Req run;
+    // The key mapper adds the first name; the expansion's first name is the second.
+    tesk_fault_add(kAdd, "/inventory/entities/entity/name", 2, kFault);
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                     component("X", "<linecard xmlns=\"http://openconfig.net/yang/platform/"
+                                    "linecard\"><config><power-admin-state>POWER_ENABLED"
+                                    "</power-admin-state></config></linecard>"),
+                     opts());
+    EXPECT_EQ(run.rc, kFault);
+    const std::string pas = "fru-info/power-administrative-state";
+    // The failure ends the expansion; the config container is still requested
+    // whole for the content match it held.
+    EXPECT_EQ(adds_from(run, pas), (Strings{pas + "=1", "+", "name=X", kClass, pas + "="}));
+    EXPECT_EQ(run.count("ERR:Error in tesk_map_datatree_add_path_flagged for "
+                        "/inventory/entities/entity/name - " +
+                        std::to_string((int)kFault)),
+              1u);
+}
+
+TEST(AugmentWalk, TwoForeignChildrenTheSecondFindsNoName)
+{
+    sibling_stub_reset();
+    Options o = opts();
+    o.router_type = 7;
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                     component("0/0-Optics0/0/0/1",
+                               std::string("<a xmlns=\"") + kTransceiver + "\"/><b xmlns=\"" +
+                                   kTransceiver + "\"/>"),
+                     o);
+    ASSERT_EQ(sibling_stub_call_count(), 2u);
+    EXPECT_EQ(std::string(sibling_stub_call(0)),
+              std::string(kTransceiverEntry) + " tag=a component=0/0-Optics0/0/0/1");
+    EXPECT_EQ(std::string(sibling_stub_call(1)), std::string(kTransceiverEntry) + " tag=b component=");
+    EXPECT_EQ(run.rc, 0u);
+
+    // A sibling's failure ends the list walker's child loop.
+    give_siblings_results();
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                     component("0/0-Optics0/0/0/1",
+                               std::string("<a xmlns=\"") + kTransceiver + "\"/><b xmlns=\"" +
+                                   kTransceiver + "\"/>"),
+                     o);
+    EXPECT_EQ(run.rc, 0x202u);
+    EXPECT_EQ(sibling_stub_call_count(), 1u);
+    sibling_stub_reset();
+}
+
+TEST(AugmentWalk, EditOfTheLinecardAugmentIsRefused)
+{
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                     component("X", "<linecard xmlns=\"http://openconfig.net/yang/platform/"
+                                    "linecard\"><config><power-admin-state>POWER_ENABLED"
+                                    "</power-admin-state></config></linecard>"),
+                     opts(kEditCode));
+    EXPECT_EQ(run.rc, 0xaaf2f600u);
+    EXPECT_EQ(run.error_tag, "linecard");
+    EXPECT_EQ(run.req.component_name[0], '\0');
+}
+
+// ---- through the host ----------------------------------------------------------------------
+
+struct HostRun {
+    int status = -1;
+    std::string out, err;
+};
+
+HostRun host(const std::string &xml, const std::string &options)
+{
+    char dir[] = "/tmp/ocplat-aug-XXXXXX";
+    HostRun r;
+    if (!mkdtemp(dir))
+        return r;
+    const std::string in = std::string(dir) + "/request.xml", err = std::string(dir) + "/err";
+    FILE *f = fopen(in.c_str(), "w");
+    fputs(xml.c_str(), f);
+    fclose(f);
+    const std::string cmd = std::string("OCPLAT_PLUGIN='") + OCP_PLUGIN_PATH + "' '" +
+                            OCP_HOST_PATH + "' request " + options + " '" + in + "' 2>'" + err +
+                            "'";
+    if (FILE *p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            r.out.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    if (FILE *e = fopen(err.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, e)) > 0;)
+            r.err.append(buf, n);
+        fclose(e);
+    }
+    unlink(in.c_str());
+    unlink(err.c_str());
+    rmdir(dir);
+    return r;
+}
+
+TEST(AugmentHost, ComponentRequestedWholeReachesEveryAugment)
+{
+    HostRun r = host(component("X"), "--op read-oper");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char *sel : {"<composite-class-code/>", "<power-administrative-state/>",
+                            "<node-id/>", "<card-administrative-state/>", "<power-capacity/>",
+                            "<unique-id/>", "<units/>", "<value/>"})
+        EXPECT_NE(r.out.find(sel), std::string::npos) << sel << "\n" << r.out;
+    EXPECT_EQ(r.err.find("handover:"), std::string::npos) << r.err;
+}
+
+TEST(AugmentHost, SiblingHandoverOnRouterTypes7And17)
+{
+    struct Case {
+        const char *name;
+        int router;
+        const char *handover; // NULL: none
+    };
+    const Case cases[] = {
+        {"0/0-OpticalChannel0/0/0/1", 17, kOpticalEntry},
+        {"0/0-Optics0/0/0/1", 17, kTransceiverEntry},
+        {"0/0-OpticalChannel0/0/0/1", 0, nullptr},
+        {"0/0-Optics0/0/0/1", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(c.router));
+        HostRun r = host(component(c.name),
+                         "--op read-oper --trace --router-type " + std::to_string(c.router));
+        EXPECT_EQ(r.status, 0) << r.err;
+        const size_t linecard = r.err.find(kLinecardEntry + ":");
+        EXPECT_NE(linecard, std::string::npos);
+        const size_t handover = r.err.find("handover: ");
+        if (!c.handover) {
+            EXPECT_EQ(handover, std::string::npos) << r.err;
+            continue;
+        }
+        EXPECT_NE(r.err.find(std::string("handover: ") + c.handover + " tag=component component=" +
+                             c.name),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+// ---- interface hardware-port augment entry ---------------------------------------------------
+
+TEST(AugmentHardwarePort, LeafIsUnmappedAndMarked)
+{
+    struct Case {
+        const char *value;
+        bool walk_all;
+        uint32_t map_state, filter;
+    };
+    const Case cases[] = {
+        {nullptr, false, MAP_STATE_LEAF, FILTER_SELECTION_LEAF},
+        {"Ethernet0", false, MAP_STATE_MATCH, FILTER_CONTENT_MATCH_LEAF | FILTER_CONTENT_MATCH_ANY},
+        {"Ethernet0", true, 0, 0},
+    };
+    for (const Case &c : cases) {
+        Req run;
+        Entry entry = c.walk_all ? in_walk_all<ymap_ox_oc_plat_openconfigplatform_augment_lvla_state>
+                                 : ymap_ox_oc_plat_openconfigplatform_augment_lvla_state;
+        ocptest::request(run, entry, leaf(kPlatform, "hardware-port", c.value), opts());
+        EXPECT_EQ(run.rc, 0x36u);
+        EXPECT_EQ(native_adds(run), Strings{});
+        tesk_node_t *node = ocptest::find(tesk_tree_root(run.input), "hardware-port");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->map_state, c.map_state);
+        EXPECT_EQ(run.req.filter_flags, c.filter);
+    }
+}
+
+TEST(AugmentHardwarePort, InterfaceStateRequestedWhole)
+{
+    const std::string entry = "ymap_ox_oc_plat_openconfigplatform_augment_lvla_state";
+    const std::string hook = "__ymap_ox_oc_plat_openconfigplatform_lvla_state_parse_augments";
+    const std::string wrapper = "ymap_ox_oc_plat_openconfigplatform_lvla_hardwareport";
+    const char *state = "<state xmlns=\"http://openconfig.net/yang/interfaces\"/>";
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state, state, opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(walk(run), (Strings{entry, hook, wrapper, hook}));
+    EXPECT_EQ(native_adds(run), Strings{});
+
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state, state,
+                     opts(OP_READ_CONFIG));
+    EXPECT_EQ(walk(run), (Strings{entry, hook, hook}));
+
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state, state,
+                     opts(kEditCode));
+    EXPECT_EQ(run.rc, 0xaaf2f600u);
+    EXPECT_EQ(run.error_tag, "state");
 }
 
 // ---- leaf wrappers -------------------------------------------------------------------------

@@ -3,11 +3,14 @@
 // power, temperature, memory and alarm requests.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "support.h"
+#include "support_host.h"
 #include "support_journal.h"
 #include "tesk/tesk_stub.h"
 
@@ -54,6 +57,14 @@ std::string leaf(const char *tag, const char *value)
 Strings adds(const Req &run)
 {
     return ocptest::native_adds(run);
+}
+
+size_t errors(const Req &run)
+{
+    size_t n = 0;
+    for (const std::string &m : run.messages())
+        n += m.compare(0, 4, "ERR:") == 0;
+    return n;
 }
 
 Options opts(uint32_t op = OP_READ_OPER)
@@ -406,10 +417,7 @@ TEST(PowerTemperatureMemory, FailedAdds)
         ocptest::request(run, c.mapper, leaf(c.tag, "1"), opts());
         SCOPED_TRACE(std::string(c.tag) + " " + c.match);
         EXPECT_EQ(run.rc, c.rc);
-        size_t errors = 0;
-        for (const std::string &m : run.messages())
-            errors += m.compare(0, 4, "ERR:") == 0;
-        EXPECT_EQ(errors, c.message ? 1u : 0u);
+        EXPECT_EQ(errors(run), c.message ? 1u : 0u);
         if (c.message) {
             EXPECT_EQ(run.count(c.message + std::to_string((int)kFault)), 1u);
         }
@@ -552,6 +560,286 @@ TEST(Alarms, NullArgumentsAreRefused)
         EXPECT_EQ(adds(run), Strings{});
         EXPECT_EQ(run.count("ERR:Invalid arguments passed!"), 1u);
     }
+}
+
+} // namespace
+
+// ---- through the request walk ------------------------------------------------------------
+
+extern "C" uint32_t ymap_ox_oc_plat_openconfigplatform_lvla_components(tesk_map_ctx_t *,
+                                                                       tesk_node_t *,
+                                                                       tesk_node_t *);
+
+namespace {
+
+// A read of component X whose state holds `state`.
+std::string component_x(const std::string &state)
+{
+    return "<components xmlns=\"http://openconfig.net/yang/platform\"><component><name>X</name>"
+           "<state>" +
+           state + "</state></component></components>";
+}
+
+// Each native entity entry of the host's request as "name=value" of the leaf at
+// `path` below it ("-" for an entry without that leaf).
+Strings entities(const std::string &xml, const std::string &path)
+{
+    std::string error;
+    tesk_tree_t *tree = ocptest::load(xml, &error);
+    EXPECT_NE(tree, nullptr) << error << "\n" << xml;
+    Strings out;
+    tesk_node_t *list = tree ? ocptest::find(tesk_tree_root(tree), "inventory/entities") : nullptr;
+    for (uint32_t i = 0; list && i < list->child_count; i++) {
+        tesk_node_t *entity = &list->children[i];
+        tesk_node_t *name = ocptest::find(entity, "name");
+        tesk_node_t *leaf = ocptest::find(entity, path);
+        out.push_back(std::string(name && name->value ? name->value : "") + "=" +
+                      (!leaf ? "-" : leaf->value ? leaf->value : ""));
+    }
+    tesk_tree_free(tree);
+    return out;
+}
+
+Strings named_x(const Strings &values)
+{
+    Strings out;
+    for (const std::string &v : values)
+        out.push_back("X=" + v);
+    return out;
+}
+
+TEST(RequestValuesHost, TypeAndStatusExpandIntoEntities)
+{
+    const std::string code = "attributes/inv-basic-bag/composite-class-code";
+    const std::string state = "attributes/fru-info/card-operational-state";
+    struct Case {
+        const char *leaf;
+        const std::string &path;
+        Strings entries;
+    };
+    const Case cases[] = {
+        {"<type>SENSOR</type>", code,
+         named_x({"720896", "720897", "720898", "720899", "720900", "720902", "720901"})},
+        {"<type>LINECARD</type>", code, {"X=655375"}},
+        {"<type/>", code, {"X="}},
+        {"<type>MODULE</type>", code, {"X=MODULE"}},
+        {"<oper-status>ACTIVE</oper-status>", state, named_x({"2", "4", "19", "20", "21"})},
+        {"<oper-status>INACTIVE</oper-status>", state,
+         named_x({"1", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17",
+                  "18"})},
+        {"<oper-status>DISABLED</oper-status>", state, {"X=3"}},
+        {"<oper-status/>", state, {"X="}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.leaf);
+        ocptest::HostRun r = ocptest::run_host({"request", "--op", "read-oper"}, component_x(c.leaf));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(entities(r.out, c.path), c.entries);
+        EXPECT_NE(r.err.find("result: 0x00000000 RC_OK"), std::string::npos) << r.err;
+    }
+}
+
+// Each further entry is keyed with the name the key lookup gave; a failed add
+// ends the expansion there and is the walk's result. (The selection of
+// `description` keeps `state` from being requested whole.)
+TEST(RequestValuesWalk, FailedAddEndsTheExpansion)
+{
+    const std::string request = component_x("<description/><type>CPU</type>");
+    const Strings head = {"+", "name=X", "inv-basic-bag/description",
+                          "inv-basic-bag/composite-class-code=655366",
+                          "inv-basic-bag/is-field-replaceable-unit", "+", "name=X"};
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components, request, opts());
+    EXPECT_EQ(run.rc, 0u);
+    Strings all = adds(run);
+    EXPECT_EQ(all.size(), 3 + 4 * 2 + 3 * 2); // two adds per code, two per further entry
+    ASSERT_GE(all.size(), head.size());
+    EXPECT_EQ(Strings(all.begin(), all.begin() + head.size()), head);
+
+    // The second entry's name is the second add of that path (the key's own is the first).
+    tesk_fault_add(kAdd, "/inventory/entities/entity/name", 2, kFault);
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components, request, opts());
+    EXPECT_EQ(run.rc, kFault);
+    EXPECT_EQ(adds(run), head);
+    EXPECT_EQ(run.count("ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_state_"
+                        "type : Error in tesk_map_datatree_add_path_flagged for "
+                        "/inventory/entities/entity/name - " +
+                        std::to_string((int)kFault)),
+              1u);
+    EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
+}
+
+TEST(RequestValuesWalk, FailedKeyLookupLeavesFurtherEntriesUnnamed)
+{
+    Req run;
+    tesk_fault_add("tesk_map_get_node_info", nullptr, 0, kFault);
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                     component_x("<description/><type>CONTROLLER_CARD</type>"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(adds(run), (Strings{"+", "name=X", "inv-basic-bag/description",
+                                  "inv-basic-bag/composite-class-code=655376",
+                                  "inv-basic-bag/is-field-replaceable-unit", "+",
+                                  "inv-basic-bag/composite-class-code=655377",
+                                  "inv-basic-bag/is-field-replaceable-unit"}));
+    EXPECT_EQ(run.count("ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_state_"
+                        "type : Error in tesk_map_get_node_info - " +
+                        std::to_string((int)kFault)),
+              1u);
+}
+
+} // namespace
+
+// ---- generated leaf mappers -----------------------------------------------------------
+
+namespace {
+
+Entry mapper_named(const std::string &name)
+{
+    Entry e = reinterpret_cast<Entry>(dlsym(RTLD_DEFAULT, name.c_str()));
+    EXPECT_NE(e, nullptr) << name;
+    return e;
+}
+
+std::string leaf_mapper(const std::string &leaf)
+{
+    return "ymap_ox_oc_plat_openconfigplatform_leaf_" + leaf;
+}
+
+// The function that logged the first trace-buffer line ("#1: TRC: <function>:<line> ...").
+std::string first_logger(const Req &run)
+{
+    if (run.traces.empty())
+        return "";
+    const std::string &line = run.traces.front();
+    size_t at = line.find("TRC: ") + 5;
+    return line.substr(at, line.find(':', at) - at);
+}
+
+TEST(GeneratedMappers, DirectStateLeavesOnReadsOnly)
+{
+    const std::pair<const char *, const char *> leaves[] = {
+        {"lvla_components_state_name", "inv-basic-bag/name"},
+        {"lvla_components_state_id", "inv-basic-bag/unique-id"},
+        {"lvla_components_state_description", "inv-basic-bag/description"},
+        {"lvla_components_state_mfgname", "inv-basic-bag/manufacturer-name"},
+        {"lvla_components_state_hardwareversion", "inv-basic-bag/hardware-revision"},
+        {"lvla_components_state_firmwareversion", "inv-basic-bag/firmware-revision"},
+        {"lvla_components_state_softwareversion", "inv-basic-bag/software-revision"},
+        {"lvla_components_state_serialno", "inv-basic-bag/serial-number"},
+        {"lvla_components_state_partno", "inv-asset-bag/manufacturer-assembly-number"},
+        {"lvla_components_state_removable", "inv-basic-bag/is-field-replaceable-unit"},
+        {"lvlc_components_state_name", "subentities/subentity/subentity-name"},
+    };
+    for (const auto &[name, path] : leaves) {
+        SCOPED_TRACE(name);
+        Entry mapper = mapper_named(leaf_mapper(name));
+        Req run;
+        ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_READ_CONFIG));
+        EXPECT_EQ(adds(run), Strings{std::string(path) + "=abc"});
+        EXPECT_EQ(first_logger(run), "__" + leaf_mapper(name));
+        ocptest::request(run, mapper, leaf("x", nullptr), opts());
+        EXPECT_EQ(adds(run), Strings{path});
+        ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_KEYED_EDIT_1));
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(adds(run), Strings{});
+        EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
+
+        tesk_fault_add(kAdd, nullptr, 1, kFault);
+        ocptest::request(run, mapper, leaf("x", "abc"), opts());
+        EXPECT_EQ(run.rc, kFault);
+        EXPECT_EQ(errors(run), 0u); // the framework's code goes up unlogged
+    }
+}
+
+TEST(GeneratedMappers, PropertyLeavesAreUnmapped)
+{
+    for (const char *name : {"lvlb_components_config_name", "lvla_components_config_value",
+                             "lvlb_components_state_name", "lvla_components_state_value",
+                             "lvla_components_state_configurable"}) {
+        SCOPED_TRACE(name);
+        Entry mapper = mapper_named(leaf_mapper(name));
+        for (uint32_t op : {(uint32_t)OP_READ_OPER, (uint32_t)OP_KEYED_EDIT_8}) {
+            Req run;
+            ocptest::request(run, mapper, leaf("value", "v"), opts(op));
+            EXPECT_EQ(run.rc, (uint32_t)0x36);
+            EXPECT_EQ(adds(run), Strings{});
+            EXPECT_EQ(first_logger(run), "__" + leaf_mapper(name));
+            EXPECT_EQ(tesk_ctx_error_path_count(&run.ctx), 0u);
+        }
+    }
+}
+
+// A forwarder checks its arguments before the hand-written mapper runs, and
+// returns whatever that mapper returns.
+TEST(GeneratedMappers, ForwardersCheckThenPassTheResultOn)
+{
+    static Entry forwarder;
+    forwarder = mapper_named(leaf_mapper("lvla_components_temperature_alarmseverity"));
+    Req run;
+    ocptest::request(run, [](tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *) {
+        return forwarder(ctx, node, nullptr);
+    }, leaf("alarm-severity", "MAJOR"), opts());
+    EXPECT_EQ(run.rc, 0xaaf2a000u);
+    EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "ERR:Invalid arguments passed!"}));
+
+    tesk_fault_add(kAdd, "major-hi", 1, kFault);
+    ocptest::request(run, forwarder, leaf("alarm-severity", "MAJOR"), opts());
+    EXPECT_EQ(run.rc, kFault);
+    ASSERT_GE(run.traces.size(), 2u);
+    EXPECT_NE(run.traces[1].find("TRC: ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_"
+                                 "components_state_temperature_alarmseverity:"),
+              std::string::npos)
+        << run.traces[1];
+}
+
+// The generated list and key bodies stay exported beside the hand-written ones.
+TEST(GeneratedMappers, ReplacedBodiesKeepTheirAdds)
+{
+    struct Case {
+        const char *mapper;
+        uint32_t op;
+        Strings adds; // "path value source_op new_list_instance"
+    };
+    const Case cases[] = {
+        {"__ymap_ox_oc_plat_openconfigplatform_list_lvla_components_component", OP_READ_OPER,
+         {"/inventory/entities/entity (sel) - 1", "/inventory-configurations/entity (sel) - 1"}},
+        {"__ymap_ox_oc_plat_openconfigplatform_leaf_lvla_components_component_name",
+         OP_KEYED_EDIT_1,
+         {"/inventory/entities/entity/name X 0 0", "/inventory-configurations/entity/name X 0 0",
+          "/inventory-configurations/entity/name-zq X 0 0"}},
+        {"__ymap_ox_oc_plat_openconfigplatform_leaf_lvla_components_config_name", OP_READ_CONFIG,
+         {"/inventory/entities/entity/attributes/inv-basic-bag/name X - 0"}},
+        {"__ymap_ox_oc_plat_openconfigplatform_leaf_lvlc_components_config_name",
+         OP_KEYED_EDIT_1,
+         {"/inventory/entities/entity/subentities/subentity/subentity-name X 0 0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mapper);
+        Req run;
+        ocptest::request(run, mapper_named(c.mapper), leaf("name", "X"), opts(c.op));
+        EXPECT_EQ(run.rc, 0u);
+        Strings made;
+        for (const std::string &line : run.journal)
+            if (line.compare(0, strlen(kAdd), kAdd) == 0)
+                made.push_back(ocptest::journal_field(line, "path") + " " +
+                               ocptest::journal_field(line, "value") + " " +
+                               ocptest::journal_field(line, "source_op") + " " +
+                               ocptest::journal_field(line, "new_list_instance"));
+        EXPECT_EQ(made, c.adds);
+    }
+
+    // A deleted config/name is added without its value, carrying the delete.
+    Req run;
+    ocptest::request(run,
+                     mapper_named("__ymap_ox_oc_plat_openconfigplatform_leaf_lvla_components_"
+                                  "config_name"),
+                     "<name xmlns=\"http://openconfig.net/yang/platform\" "
+                     "xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\" "
+                     "nc:operation=\"delete\">X</name>",
+                     opts(OP_KEYED_EDIT_1));
+    ASSERT_EQ(adds(run).size(), 1u);
+    EXPECT_EQ(ocptest::journal_field(run.journal.back(), "value"), "(sel)");
+    EXPECT_EQ(ocptest::journal_field(run.journal.back(), "source_op"), "3");
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 // leaf marks, and the component and subcomponent list and key mappers.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -278,18 +276,10 @@ std::string entity_x(const std::string &inner)
            inner + "    </entity>\n  </entities>\n</inventory>\n";
 }
 
-bool is_default_leaf(const char *mapper)
-{
-    return dlsym(RTLD_DEFAULT, mapper) ==
-           dlsym(RTLD_DEFAULT, "ymap_ox_oc_plat_openconfigplatform_duck_map_leaf");
-}
-
 // ==== reads ========================================================================
 
 TEST(RequestRead, StateLeavesBecomeMatchAndSelectionOfOneEntity)
 {
-    if (is_default_leaf("ymap_ox_oc_plat_openconfigplatform_leaf_lvla_components_state_serialno"))
-        GTEST_SKIP() << "state leaf mappers not generated yet";
     Req run;
     walk(run,
          comps("<component><name>X</name><state><serial-no>abc</serial-no>"
@@ -868,11 +858,16 @@ TEST(RequestMappers, KeyNameIsKeptBounded)
     Req run;
     walk(run, comps("<component><name>" + name + "</name></component>"), OP_READ_CONFIG);
     EXPECT_EQ(run.rc, RC_OK);
-    EXPECT_EQ(std::string(run.req.component_name), name.substr(0, TESK_COMPONENT_NAME_LEN - 1));
+    // The component hook consumes and clears the kept name; its trace shows
+    // what the key mapper kept.
+    const std::string kept = name.substr(0, TESK_COMPONENT_NAME_LEN - 1);
+    EXPECT_EQ(run.count("TRC:SIL: Component Name: " + kept), 1u);
+    EXPECT_STREQ(run.req.component_name, "");
     EXPECT_NE(run.xml().find("<name>" + name + "</name>"), std::string::npos);
     // The list node of a walk-all has no value: the name is left empty.
     Req list;
     walk(list, comps("<component/>"), OP_READ_CONFIG);
+    EXPECT_GE(list.count("TRC:SIL: Component Name: "), 1u);
     EXPECT_STREQ(list.req.component_name, "");
 }
 

@@ -15,7 +15,6 @@
 #define OCP_AUGMENT_H
 
 #include <cstddef>
-#include <iterator>
 
 #include "ocp_request_expand.h"
 #include "ocp_request_walk.h"
@@ -98,24 +97,9 @@ OCP_AUG_ENTRIES(OCP_AUG_DECL_ENTRY_)
 #define OCP_PATH_SENSOR_UNITS OCP_PATH_SENSOR_XML "units"
 #define OCP_PATH_FRU_INFO OCP_PATH_ATTRIBUTES "fru-info/"
 
-/* Log lines of the shared engines, on behalf of the function `fn` they serve;
- * each expansion is a call site of its own. */
-#define OCP_AUG_TRC(ctx, fn, fmt, ...)                              \
-    do {                                                            \
-        static int ocp_site_ = -1;                                  \
-        OCP_TRC_AS(ctx, fn, &ocp_site_, fmt, ##__VA_ARGS__);        \
-    } while (0)
-#define OCP_AUG_ERR(ctx, fn, fmt, ...)                              \
-    do {                                                            \
-        static int ocp_site_ = -1;                                  \
-        OCP_ERR_AS(ctx, fn, &ocp_site_, fmt, ##__VA_ARGS__);        \
-    } while (0)
-
 namespace ocp_aug {
 
-using ocp_walk::ns_is;
 using ocp_walk::rewrite_op;
-using ocp_walk::tag_is;
 
 /* The default augment hook's verdict: a node that adds data in an edit is
  * refused, anything else passes. */
@@ -170,20 +154,21 @@ uint32_t entry(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const c
 {
     const uint32_t count = (node->node_flags & NODE_CHILDREN_VALID) ? node->child_count : 0;
     if (count && !node->children) {
-        OCP_AUG_ERR(ctx, fn, "%s", ocp_walk::MSG_NO_SUBTREES);
+        OCP_ERR_FOR(ctx, fn, "%s", ocp_walk::MSG_NO_SUBTREES);
         return RC_SUBTREE_ERROR;
     }
     if (!node->tag) {
-        OCP_AUG_ERR(ctx, fn, "%s", ocp_walk::MSG_NO_TAG);
+        OCP_ERR_FOR(ctx, fn, "%s", ocp_walk::MSG_NO_TAG);
         return RC_SUBTREE_ERROR;
     }
-    OCP_AUG_TRC(ctx, fn, "Processing tag '%s'", node->tag);
+    OCP_TRC_FOR(ctx, fn, "Processing tag '%s'", node->tag);
 
     uint32_t rc = RC_OK;
-    if (const ocp_walk::child *own = ocp_walk::find_row(ctx, d.tags, ocp_walk::form::config, node)) {
+    const ocp_walk::child *own = ocp_walk::find_row(ctx, d.tags, ocp_walk::form::config, node);
+    if (own) {
         rc = own->handler(ctx, node, out);
-    } else if (ns_is(node, d.own_ns)) {
-        OCP_AUG_ERR(ctx, fn, "%s", ocp_walk::MSG_UNSUPPORTED);
+    } else if (ocp_walk::ns_is(node, d.own_ns)) {
+        OCP_ERR_FOR(ctx, fn, "%s", ocp_walk::MSG_UNSUPPORTED);
         if (!ocp_is_read(ctx))
             return ocp_walk::refuse(ctx, node->tag, RC_UNSUPPORTED_TAG);
     } else {
@@ -251,7 +236,7 @@ uint32_t expanding(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, con
 {
     uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
     if (rc != RC_OK)
-        OCP_AUG_ERR(ctx, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE) "%d", (int)rc);
+        OCP_ERR_FOR(ctx, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE) "%d", (int)rc);
     if (!ocp_is_read(ctx))
         return rc;
 
@@ -262,7 +247,7 @@ uint32_t expanding(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, con
 
     rc = ocp_add_oper(ctx, out, d.how.value_path, d.unknown_as_match ? node->value : NULL);
     if (rc != RC_OK && d.unknown_failed)
-        OCP_AUG_ERR(ctx, fn, "%s%d", d.unknown_failed, (int)rc);
+        OCP_ERR_FOR(ctx, fn, "%s%d", d.unknown_failed, (int)rc);
     return rc;
 }
 
@@ -275,9 +260,9 @@ uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const
 {
     uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
     if (rc != RC_OK)
-        OCP_AUG_ERR(ctx, fn, "%s%d", class_failed, (int)rc);
+        OCP_ERR_FOR(ctx, fn, "%s%d", class_failed, (int)rc);
     if (with_units && (rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_UNITS, NULL)) != RC_OK)
-        OCP_AUG_ERR(ctx, fn,
+        OCP_ERR_FOR(ctx, fn,
                     "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_UNITS
                     " rc - %d",
                     (int)rc);
@@ -301,19 +286,21 @@ uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const
 
 #define OCP_AUG_DEFINE_ENTRY(name, desc) OCP_AUG_DEFINE_ON(name, ocp_aug::entry, desc)
 
-/* An internal leaf wrapper: the mapper's result, whatever it is, after the
- * node is marked. */
-#define OCP_AUG_DEFINE_WRAPPER(name, mapper)                                      \
-    static uint32_t name OCP_AUG_ARGS_                                             \
+/* An internal leaf wrapper <model>_<w>: the result of the generated mapper
+ * <model>_leaf_<w>, whatever it is, after the node is marked. */
+#define OCP_AUG_DEFINE_WRAPPER(model, w)                                          \
+    static uint32_t OCP_AUG(model, w) OCP_AUG_ARGS_                               \
     {                                                                             \
         TESK_ASSERT(ctx);                                                         \
         OCP_START(ctx);                                                           \
         OCP_CHECK_ARGS(ctx, node, out);                                           \
-        uint32_t rc = mapper(ctx, node, out);                                     \
+        uint32_t rc = OCP_AUG(model, leaf_##w)(ctx, node, out);                   \
         ocp_mark_leaf(ctx, node, 0);                                              \
         OCP_END(ctx);                                                             \
         return rc;                                                                \
     }
+
+#define OCP_AUG_WRAPPER_ROW_(model, w, man) OCP_AUG_DEFINE_WRAPPER(model, w)
 
 /* A generated default augment hook under its double-underscore name, with the
  * plain name as its weak alias. */

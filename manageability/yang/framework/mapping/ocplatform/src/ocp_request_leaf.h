@@ -1,4 +1,4 @@
-/* Small pieces shared by the request-side leaf mappers of every model. */
+/* Helpers shared by the request-side leaf mappers of every model. */
 #ifndef OCP_REQUEST_LEAF_H
 #define OCP_REQUEST_LEAF_H
 

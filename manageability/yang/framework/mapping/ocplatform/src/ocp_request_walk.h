@@ -56,10 +56,11 @@
     X(components_properties_property)          \
     X(components_subcomponents_subcomponent)
 
-/* ---- augment hooks: X(path) of every container and list entry -------------------------
+/* ---- augment hooks: X(path) of every container and list entry, and of the
+ * interface `state` that the hardware-port entry serves -------------------------------------
  * Each has a generated default __..._parse_augments with the plain name as its weak
  * alias; the walkers call the plain name. */
-#define OCP_OX_HOOKS(X) OCP_OX_CONTAINERS(X) OCP_OX_LISTS(X)
+#define OCP_OX_HOOKS(X) OCP_OX_CONTAINERS(X) OCP_OX_LISTS(X) X(state)
 
 /* ---- leaf wrappers: X(name, key|leaf) ---------------------------------------------------
  * Wrapper lvla_..., calling the leaf mapper leaf_lvla_... of the same name. */

@@ -53,7 +53,7 @@ static uint32_t slot_id(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *fn)
         return RC_OK;
     uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
     if (rc != RC_OK)
-        OCP_AUG_ERR(ctx, fn, OCP_AUG_CLASS_FAILED "%d", (int)rc);
+        OCP_ERR_FOR(ctx, fn, OCP_AUG_CLASS_FAILED "%d", (int)rc);
     return ocp_add_oper(ctx, out, OCP_PATH_ATTRIBUTES "node-id/node-id", NULL);
 }
 

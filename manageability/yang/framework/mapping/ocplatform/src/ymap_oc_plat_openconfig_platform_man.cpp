@@ -3,7 +3,9 @@
  */
 #include "ocp_request_expand.h"
 #include "ocp_request_walk.h"
+#include "ocp_augment.h"
 #include "platform/platform.h"
+#include "siblings/siblings.h"
 
 #include <stdio.h>
 
@@ -408,7 +410,7 @@ uint32_t select_memory_node(tesk_map_ctx_t *ctx, tesk_node_t *out)
     X(temperature_interval, OCP_PATH_SENSOR_INFO "interval", ReturnedError)
 
 #define OCP_DEFINE_VALUE_THEN_CLASS_CODE(suffix, path, style)                          \
-    OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(suffix),                                     \
+    OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(suffix),                                         \
                            value_then_class_code(ctx, __func__, node, out, path,       \
                                                  AddFailure::style))
 OCP_VALUE_THEN_CLASS_CODE_MAPPERS(OCP_DEFINE_VALUE_THEN_CLASS_CODE)
@@ -429,7 +431,7 @@ constexpr const char *kThresholdLevels[] = {"minor-lo/", "minor-hi/",    "major-
                                             "major-hi/", "critical-lo/", "critical-hi/"};
 constexpr size_t kLevelCount = sizeof kThresholdLevels / sizeof kThresholdLevels[0];
 
-/* Leaves of a level; the flags alone follow `kFlagLeaves`. */
+/* Leaves of a level: its threshold value, then its two flags (from kFlagLeaves on). */
 constexpr const char *kThresholdLeaves[] = {"threshold-value", "threshold-evaluation",
                                             "threshold-notification-enabled"};
 constexpr size_t kFlagLeaves = 1;
@@ -539,3 +541,147 @@ OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_alarmthreshold),
                        map_alarm_threshold(ctx, __func__, node, out))
 OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_alarmseverity),
                        map_alarm_severity(ctx, __func__, node, out))
+
+/* ==== augment hooks and optical and transceiver routing ================================= */
+
+/* A component name of the optical-channel or transceiver form: "0/", a number,
+ * the kind, then four numbers separated by "/"; what follows is not looked at. */
+OCP_API int oc_optical_is_component_optical_channel(const char *name)
+{
+    int n[5];
+    return name && sscanf(name, "0/%d-OpticalChannel%d/%d/%d/%d", &n[0], &n[1], &n[2], &n[3],
+                          &n[4]) == 5;
+}
+
+OCP_API int oc_optical_is_component_transceiver(const char *name)
+{
+    int n[5];
+    return name &&
+           sscanf(name, "0/%d-Optics%d/%d/%d/%d", &n[0], &n[1], &n[2], &n[3], &n[4]) == 5;
+}
+
+namespace {
+
+/* A hook of a container that an augment model extends: reads go to the
+ * model's entry, edits are accepted or refused whole. */
+struct augmented_hook {
+    tesk_map_entry_fn entry;
+    const char *augment_ns;
+    const char *foreign; /* how a node of another namespace is logged */
+    bool refuse_edits;
+};
+
+template <auto Self>
+uint32_t augmented(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
+                   const augmented_hook &h)
+{
+    OCP_TRC_FOR(ctx, fn, "namespace: %s", OCP_STR(node->ns));
+    if (!ocp_is_read(ctx))
+        return h.refuse_edits ? ocp_walk::refuse(ctx, node->tag, RC_AUGMENT_REFUSED) : RC_OK;
+    if (ocp_walk::ns_is(node, NS_OC_PLATFORM) || ocp_walk::ns_is(node, h.augment_ns))
+        return h.entry(ctx, node, out);
+    OCP_ERR_FOR(ctx, fn, "%s", h.foreign);
+    return RC_OK;
+}
+
+constexpr augmented_hook k_component_state = {
+    OCP_AUG(openconfigplatformext, augment_lvla_state), NS_OC_PLATFORM_EXT,
+    "Unsupported namespace", false};
+constexpr augmented_hook k_fan_state = {OCP_AUG(openconfigplatformfan, augment_lvla_state),
+                                        NS_OC_PLATFORM_FAN, "Unsupported namespace", false};
+constexpr augmented_hook k_psu_state = {OCP_AUG(openconfigplatformpsu, augment_lvla_state),
+                                        NS_OC_PLATFORM_PSU, "Unknown namespace", false};
+constexpr augmented_hook k_psu_config = {OCP_AUG(openconfigplatformpsu, augment_lvla_config),
+                                         NS_OC_PLATFORM_PSU, "Unknown namespace", true};
+
+/* A sibling plug-in that takes components of its own namespace and name form. */
+struct sibling {
+    const char *ns;
+    int (*has_form)(const char *name);
+    const char *kind; /* as the trace names it */
+    tesk_map_entry_fn entry;
+    tesk_map_entry_fn remove;
+};
+
+constexpr sibling k_optical = {NS_OC_TERMINAL_DEVICE, oc_optical_is_component_optical_channel,
+                               "optical channel",
+                               ymap_ox_oc_optical_openconfigterminaldevice_augment_lvla_component,
+                               ymap_oc_optical_delete_component_optical_channel};
+constexpr sibling k_transceiver = {
+    NS_OC_PLATFORM_TRANSCEIVER, oc_optical_is_component_transceiver, "transceiver",
+    ymap_ox_oc_transceiver_openconfigplatformtransceiver_augment_lvla_component,
+    ymap_oc_transceiver_delete_component_transceiver};
+constexpr const sibling *k_siblings[] = {&k_optical, &k_transceiver};
+
+constexpr ocp_ox_fn *k_linecard_entry = OCP_AUG(openconfigplatformlinecard, augment_lvla_component);
+
+/* Only these router types carry optical-channel and transceiver components;
+ * the platform is asked afresh for each. */
+bool routes_to_siblings()
+{
+    return platform_get_router_type() == 7 || platform_get_router_type() == 17;
+}
+
+/* Hands the component to the sibling its namespace or name form picks; `rc`
+ * (the linecard step's result) stands when none does. */
+uint32_t route(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
+               const char *name, uint32_t rc)
+{
+    const bool read = ocp_is_read(ctx);
+    const bool unnamed = name[0] == '\0';
+    if (ocp_walk::ns_is(node, NS_OC_PLATFORM)) {
+        if (unnamed) {
+            if (!read)
+                return RC_NAME_MISMATCH;
+            /* Either plug-in may serve an unnamed component; the transceiver's
+             * answer is the one that counts. */
+            k_optical.entry(ctx, node, out);
+            return k_transceiver.entry(ctx, node, out);
+        }
+        for (const sibling *s : k_siblings)
+            if (s->has_form(name))
+                return !read && tesk_map_is_request_delete(node) ? s->remove(ctx, node, out)
+                                                                  : s->entry(ctx, node, out);
+        return rc;
+    }
+    for (const sibling *s : k_siblings) {
+        if (!ocp_walk::ns_is(node, s->ns))
+            continue;
+        if (read && unnamed)
+            return s->entry(ctx, node, out);
+        const bool ours = s->has_form(name);
+        if (ours || !read)
+            OCP_TRC_FOR(ctx, fn, "SIL: Component Name type %s: %s", s->kind, name);
+        return ours ? s->entry(ctx, node, out) : RC_NAME_MISMATCH;
+    }
+    return rc;
+}
+
+/* The component entry's hook consumes the name the key mapper left: every
+ * test of this call works on a copy, and the field is cleared at the end. */
+uint32_t component_hook(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn)
+{
+    tesk_request_t *req = ctx->request;
+    char name[TESK_COMPONENT_NAME_LEN] = "";
+    tesk_strcpy_s(fn, name, sizeof name, req->component_name);
+    OCP_TRC_FOR(ctx, fn, "SIL: Component Name: %s", name);
+
+    uint32_t rc = RC_OK;
+    if (ocp_walk::ns_is(node, NS_OC_PLATFORM) || ocp_walk::ns_is(node, NS_OC_PLATFORM_LINECARD))
+        rc = ocp_is_read(ctx) ? k_linecard_entry(ctx, node, out)
+                              : ocp_walk::refuse(ctx, node->tag, RC_AUGMENT_REFUSED);
+    if (routes_to_siblings())
+        rc = route(ctx, node, out, fn, name, rc);
+
+    tesk_strcpy_s(fn, req->component_name, sizeof req->component_name, "");
+    return rc;
+}
+
+} // namespace
+
+#define OCP_HOOK_(x) OCP_OX(lvla_components_##x##_parse_augments)
+OCP_DEFINE_LEAF_MAPPER(OCP_HOOK_(component), component_hook(ctx, node, out, __func__))
+OCP_AUG_DEFINE_ON(OCP_HOOK_(component_state), augmented, k_component_state)
+OCP_AUG_DEFINE_ON(OCP_HOOK_(fan_state), augmented, k_fan_state)
+OCP_AUG_DEFINE_ON(OCP_HOOK_(powersupply_state), augmented, k_psu_state)
+OCP_AUG_DEFINE_ON(OCP_HOOK_(powersupply_config), augmented, k_psu_config)

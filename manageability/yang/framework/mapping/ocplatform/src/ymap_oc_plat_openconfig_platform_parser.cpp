@@ -7,6 +7,7 @@
  * it recognises, its augment hook and its form. Leaves go to the leaf wrappers,
  * which call the leaf mappers and record what kind of leaf the request holds.
  */
+#include "ocp_augment.h"
 #include "ocp_request_leaf.h"
 #include "ocp_request_walk.h"
 
@@ -190,3 +191,20 @@ OCP_API uint32_t OCP_OX(lvla_components)(tesk_map_ctx_t *ctx, tesk_node_t *node,
     OCP_DEFINE_LEAF_MAPPER(OCP_OX_DEF(lvla_##p##_parse_augments), refuse_added(ctx, node)) \
     OCP_WEAK_ALIAS(OCP_OX_DEF(lvla_##p##_parse_augments), OCP_OX(lvla_##p##_parse_augments))
 OCP_OX_HOOKS(DEFAULT_HOOK_)
+
+/* ==== interface hardware-port augment entry ================================================ */
+
+/* The hardware-port leaf of an interface's state has no native counterpart:
+ * the entry walks it as an augment entry of the state side, and its mapper
+ * answers that it is unmapped. */
+namespace {
+
+constexpr child k_hardware_port_tags[] = {ROW("hardware-port", lvla_hardwareport)};
+
+constexpr ocp_aug::entry_desc k_hardware_port = {NS_OC_PLATFORM, rows_of(k_hardware_port_tags),
+                                                 &OCP_OX(lvla_state_parse_augments),
+                                                 ocp_aug::side::state};
+
+} // namespace
+
+OCP_AUG_DEFINE_ENTRY(OCP_OX(augment_lvla_state), k_hardware_port)

@@ -5,6 +5,7 @@
 #include "ocp_augment.h"
 
 #define PATH_CARD_ADMIN OCP_PATH_FRU_INFO "card-administrative-state"
+#define PATH_CAPACITY OCP_PATH_BASIC_BAG "power-capacity"
 
 /* "true" and "false", tried as prefixes, and what each is logged as. */
 static constexpr ocp_aug::code_row k_enabled[] = {
@@ -55,16 +56,15 @@ static uint32_t capacity(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *ou
 {
     if (!ocp_is_read(ctx))
         return RC_OK;
-    bool own = (node->node_flags & NODE_IS_LEAF) && ocp_aug::tag_is(node, "capacity");
+    const bool own = (node->node_flags & NODE_IS_LEAF) && ocp_walk::tag_is(node, "capacity");
     const tesk_request_t *req = ctx->request;
     if (!own && req->walk_all != 1 && req->list_delete_mode == LIST_DELETE_NONE)
         return RC_OK;
-    uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_BASIC_BAG "power-capacity", own ? node->value : NULL);
+    uint32_t rc = ocp_add_oper(ctx, out, PATH_CAPACITY, own ? node->value : NULL);
     if (rc != RC_OK)
-        OCP_AUG_ERR(ctx, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_BASIC_BAG "power-capacity") "%d",
-                    (int)rc);
+        OCP_ERR_FOR(ctx, fn, OCP_EXPAND_ADD_FAILED(PATH_CAPACITY) "%d", (int)rc);
     if ((rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL)) != RC_OK)
-        OCP_AUG_ERR(ctx, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE) "%d", (int)rc);
+        OCP_ERR_FOR(ctx, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE) "%d", (int)rc);
     return rc;
 }
 

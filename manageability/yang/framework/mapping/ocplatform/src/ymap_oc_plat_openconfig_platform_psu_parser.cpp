@@ -4,35 +4,35 @@
  */
 #include "ocp_augment.h"
 
-#define OCP_PSU_WRAPPER_(model, w, man) OCP_AUG_DEFINE_WRAPPER(OCP_AUG(model, w), OCP_AUG(model, leaf_##w))
-OCP_AUG_PSU_LEAVES(OCP_PSU_WRAPPER_)
+#define PSU(x) OCP_AUG(openconfigplatformpsu, x)
+
+OCP_AUG_PSU_LEAVES(OCP_AUG_WRAPPER_ROW_)
 
 OCP_AUG_DEFINE_DEFAULT_HOOK(openconfigplatformpsu, config)
 OCP_AUG_DEFINE_DEFAULT_HOOK(openconfigplatformpsu, state)
 
-#define PSU(x) OCP_AUG(openconfigplatformpsu, x)
+namespace {
 
-static constexpr ocp_aug::handler k_config_tags[] = {
-    {"enabled", PSU(lvla_enabled)},
+constexpr ocp_walk::child k_config_tags[] = {
+    {"enabled", PSU(lvla_enabled), false},
 };
 
-static constexpr ocp_aug::handler k_state_tags[] = {
-    {"enabled", PSU(lvlb_enabled)},
-    {"capacity", PSU(lvla_capacity)},
-    {"input-current", PSU(lvla_inputcurrent)},
-    {"input-voltage", PSU(lvla_inputvoltage)},
-    {"output-current", PSU(lvla_outputcurrent)},
-    {"output-voltage", PSU(lvla_outputvoltage)},
-    {"output-power", PSU(lvla_outputpower)},
+constexpr ocp_walk::child k_state_tags[] = {
+    {"enabled", PSU(lvlb_enabled), false},
+    {"capacity", PSU(lvla_capacity), false},
+    {"input-current", PSU(lvla_inputcurrent), false},
+    {"input-voltage", PSU(lvla_inputvoltage), false},
+    {"output-current", PSU(lvla_outputcurrent), false},
+    {"output-voltage", PSU(lvla_outputvoltage), false},
+    {"output-power", PSU(lvla_outputpower), false},
 };
 
-static constexpr ocp_aug::entry_desc k_config = {
-    NS_OC_PLATFORM_PSU, k_config_tags, std::size(k_config_tags),
-    PSU(lvla_config_parse_augments), ocp_aug::side::config};
+constexpr ocp_aug::entry_desc k_config = {NS_OC_PLATFORM_PSU, ocp_walk::rows_of(k_config_tags),
+                                          PSU(lvla_config_parse_augments), ocp_aug::side::config};
+constexpr ocp_aug::entry_desc k_state = {NS_OC_PLATFORM_PSU, ocp_walk::rows_of(k_state_tags),
+                                         PSU(lvla_state_parse_augments), ocp_aug::side::state};
 
-static constexpr ocp_aug::entry_desc k_state = {
-    NS_OC_PLATFORM_PSU, k_state_tags, std::size(k_state_tags),
-    PSU(lvla_state_parse_augments), ocp_aug::side::state};
+} // namespace
 
 OCP_AUG_DEFINE_ENTRY(PSU(augment_lvla_config), k_config)
 OCP_AUG_DEFINE_ENTRY(PSU(augment_lvla_state), k_state)
