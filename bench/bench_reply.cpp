@@ -1,7 +1,7 @@
 // Cost per entity of the reply walk of the native operational tree, logging
 // off, against libxml2 parsing the same document. Reported at the end: the
 // walk's time ratio for ten times the entities (linear: about 10, at most 12)
-// and the walk's time over the parse's (at most 1).
+// and the walk's time over the parse's at each size (at most 1).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -121,12 +121,15 @@ public:
     {
         ConsoleReporter::Finalize();
         double walk1 = times_["BM_ReplyWalk/1000"], walk10 = times_["BM_ReplyWalk/10000"];
-        double parse10 = times_["BM_Libxml2Parse/10000"];
         if (walk1 > 0 && walk10 > 0)
             printf("reply walk, 10x entities: time ratio %.2f (at most 12)\n", walk10 / walk1);
-        if (walk10 > 0 && parse10 > 0)
-            printf("reply walk / libxml2 parse, 10000 entities: %.2f (at most 1)\n",
-                   walk10 / parse10);
+        for (const char *n : {"1000", "10000"}) {
+            double walk = times_[std::string("BM_ReplyWalk/") + n];
+            double parse = times_[std::string("BM_Libxml2Parse/") + n];
+            if (walk > 0 && parse > 0)
+                printf("reply walk / libxml2 parse, %s entities: %.2f (at most 1)\n", n,
+                       walk / parse);
+        }
     }
 
 private:

@@ -58,4 +58,14 @@ tesk_tree_t *load(const std::string &xml, std::string *error = nullptr);
 // First node of a finalized tree reached by a path of tags ("components/component/name").
 tesk_node_t *find(tesk_node_t *from, const std::string &path);
 
+// Every line a stand-in has journaled, read through its count and line
+// functions: lines(bag_stub_journal_count, bag_stub_journal_line).
+template <typename Count, typename Line> std::vector<std::string> lines(Count count, Line line)
+{
+    std::vector<std::string> all;
+    for (decltype(count()) i = 0; i < count(); i++)
+        all.push_back(line(i));
+    return all;
+}
+
 } // namespace ocptest

@@ -37,4 +37,28 @@ std::vector<std::string> native_adds(const Run &run)
     return out;
 }
 
+Options journaled(uint32_t op)
+{
+    Options o;
+    o.op = op;
+    o.journal = true;
+    return o;
+}
+
+std::string element(const std::string &ns, const char *tag, const char *value)
+{
+    std::string open = std::string("<") + tag + " xmlns=\"" + ns + "\"";
+    return value ? open + ">" + value + "</" + tag + ">" : open + "/>";
+}
+
+Conversion g_conversion;
+
+void prefill_conversion()
+{
+    memset(g_conversion.slots, 'x', sizeof g_conversion.slots);
+    for (ConversionSlot &s : g_conversion.slots)
+        s[sizeof s - 1] = 0;
+    g_conversion.count = 0;
+}
+
 } // namespace ocptest

@@ -27,10 +27,7 @@ void memdb_reset()
 
 std::vector<std::string> memdb_journal()
 {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < mirox_stub_journal_count(); i++)
-        lines.push_back(mirox_stub_journal_line(i));
-    return lines;
+    return lines(mirox_stub_journal_count, mirox_stub_journal_line);
 }
 
 std::vector<std::string> added_values(const Run &run, const std::string &path)

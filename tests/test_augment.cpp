@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/platform.h"
 #include "siblings/siblings.h"
 #include "support.h"
 #include "support_entries.h"
+#include "support_host.h"
 #include "support_journal.h"
 #include "tesk/tesk_stub.h"
 
@@ -75,8 +73,7 @@ constexpr const char *kLinecard = "http://openconfig.net/yang/platform/linecard"
 // An element of namespace ns; NULL value: none.
 std::string leaf(const char *ns, const char *tag, const char *value = nullptr)
 {
-    std::string open = std::string("<") + tag + " xmlns=\"" + ns + "\"";
-    return value ? open + ">" + value + "</" + tag + ">" : open + "/>";
+    return ocptest::element(ns, tag, value);
 }
 
 size_t lookups(const Req &run)
@@ -102,28 +99,14 @@ Strings started(const Req &run)
 
 Options opts(uint32_t op = OP_READ_OPER)
 {
-    Options o;
-    o.op = op;
-    o.journal = true;
-    return o;
+    return ocptest::journaled(op);
 }
 
 const std::string kClass = "inv-basic-bag/composite-class-code";
 
 // ---- conversions ------------------------------------------------------------------------
 
-slot_t g_slots[4];
-uint32_t g_count;
-
-template <uint32_t (*Conv)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *, slot_t *)>
-uint32_t run_conversion(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
-{
-    memset(g_slots, 'x', sizeof g_slots);
-    for (slot_t &s : g_slots)
-        s[sizeof s - 1] = 0;
-    g_count = Conv(ctx, node, out, g_slots);
-    return 0;
-}
+using ocptest::run_conversion;
 
 struct ConvCase {
     const char *value; // NULL: a leaf without value
@@ -137,9 +120,9 @@ void check_conversion(Entry conv, const char *tag, const ConvCase &c)
     SCOPED_TRACE(c.value ? c.value : "(no value)");
     Req run;
     ocptest::request(run, conv, leaf(kPlatform, tag, c.value), opts());
-    EXPECT_EQ(g_count, c.count);
+    EXPECT_EQ(ocptest::g_conversion.count, c.count);
     for (size_t i = 0; i < c.slots.size(); i++)
-        EXPECT_EQ(g_slots[i], c.slots[i]) << "slot " << i;
+        EXPECT_EQ(ocptest::g_conversion.slots[i], c.slots[i]) << "slot " << i;
     if (c.message) {
         EXPECT_EQ(run.count(c.message), 1u) << testing::PrintToString(run.messages());
     }
@@ -187,6 +170,30 @@ TEST(AugmentConversion, LogStartOnlyWherePartsSay)
     ocptest::request(run, run_conversion<oc_plat_to_zq_inv_power_supply_enabled_conv>,
                      leaf(kPsu, "enabled", "true"), opts());
     EXPECT_EQ(run.count("TRC:Start") + run.count("TRC:End"), 0u);
+}
+
+// Fn on a broken node: one of its pointers cleared, its flags left as they are.
+template <auto Field, ocptest::Entry Fn>
+uint32_t cleared(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    node->*Field = nullptr;
+    return Fn(ctx, node, out);
+}
+
+// A node flagged as carrying a value whose text is missing carries none.
+TEST(AugmentConversion, ValueFlagWithoutTextIsNoValue)
+{
+    constexpr auto value = &tesk_node_t::value;
+    Req run;
+    ocptest::request(run, cleared<value, run_conversion<oc_plat_to_zq_inv_power_supply_enabled_conv>>,
+                     leaf(kPsu, "enabled", "true"), opts());
+    EXPECT_EQ(ocptest::g_conversion.count, 1u);
+    EXPECT_STREQ(ocptest::g_conversion.slots[0], "");
+    EXPECT_EQ(run.messages(), Strings{"TRC:No input received."});
+    ocptest::request(run, cleared<value, run_conversion<oc_plat_to_zq_inv_power_admin_state_conv>>,
+                     leaf(kLinecard, "power-admin-state", "POWER_ENABLED"), opts());
+    EXPECT_EQ(ocptest::g_conversion.count, 1u);
+    EXPECT_STREQ(ocptest::g_conversion.slots[0], "");
 }
 
 // ---- expanding mappers (no component entry around them: no key) ---------------------
@@ -313,35 +320,79 @@ TEST(AugmentExpansion, ClassCodeFailureOnlyLoggedOnReads)
 
 // ---- readings, capacity, slot, entity-id ------------------------------------------------
 
+// A mapper called as a walk-all hands it a node: walk_all is set around it.
+template <map_fn *Fn>
+uint32_t in_walk_all(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    ctx->request->walk_all = 1;
+    uint32_t rc = Fn(ctx, node, out);
+    ctx->request->walk_all = 0;
+    return rc;
+}
+
+// The mapper of a table row, for in_walk_all.
+map_fn *g_walked;
+uint32_t call_walked(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    return g_walked(ctx, node, out);
+}
+
 TEST(AugmentReadings, SensorValueBesideTheClassCode)
 {
     struct Case {
         map_fn *mapper;
+        const char *tag;
         bool units;
     };
     const Case cases[] = {
-        {MAN_(psu_inputcurrent), false}, {MAN_(psu_inputvoltage), false},
-        {MAN_(psu_outputcurrent), false}, {MAN_(psu_outputvoltage), false},
-        {MAN_(psu_outputpower), true},   {MAN_(fan_state_speed), false},
+        {MAN_(psu_inputcurrent), "input-current", false},
+        {MAN_(psu_inputvoltage), "input-voltage", false},
+        {MAN_(psu_outputcurrent), "output-current", false},
+        {MAN_(psu_outputvoltage), "output-voltage", false},
+        {MAN_(psu_outputpower), "output-power", true},
+        {MAN_(fan_state_speed), "speed", false},
     };
     const std::string units = "env-sensor-info-xml/units";
     const std::string value = "env-sensor-info-xml/value";
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
         Strings head = {kClass};
         if (c.units)
             head.push_back(units);
         Req run;
-        ocptest::request(run, c.mapper, leaf(kPsu, "output-power", "12"), opts());
+        ocptest::request(run, c.mapper, leaf(kPsu, c.tag, "12"), opts());
         Strings read = head;
         read.push_back(value + "=12");
         EXPECT_EQ(native_adds(run), read);
-        ocptest::request(run, c.mapper, leaf(kPsu, "output-power"), opts(OP_READ_CONFIG));
+        ocptest::request(run, c.mapper, leaf(kPsu, c.tag), opts(OP_READ_CONFIG));
         Strings select = head;
         select.push_back(value);
         EXPECT_EQ(native_adds(run), select);
-        ocptest::request(run, c.mapper, leaf(kPsu, "output-power", "12"), opts(kEditCode));
+        ocptest::request(run, c.mapper, leaf(kPsu, c.tag, "12"), opts(kEditCode));
         EXPECT_EQ(native_adds(run), head);
         EXPECT_EQ(run.rc, 0u);
+        // The container a walk-all runs for carries no value: a selection.
+        g_walked = c.mapper;
+        ocptest::request(run, in_walk_all<call_walked>, leaf(kPlatform, "state"), opts());
+        EXPECT_EQ(native_adds(run), select);
+    }
+}
+
+// The power-supply entries' walk-all hands every mapper the leaf just
+// dispatched: outside a walk-all of the enclosing walkers, no mapper carries
+// another leaf's value or asks for anything for it (as a match on its own
+// native leaf the value would hide the entity).
+TEST(AugmentReadings, AnotherPowerSupplyLeafAsksForNothing)
+{
+    for (map_fn *mapper : {MAN_(powersupply_state_enabled), MAN_(powersupply_config_enabled),
+                           MAN_(powersupply_state_capacity), MAN_(psu_inputcurrent),
+                           MAN_(psu_inputvoltage), MAN_(psu_outputcurrent),
+                           MAN_(psu_outputpower)}) {
+        Req run;
+        ocptest::request(run, mapper, leaf(kPsu, "output-voltage", "false"), opts());
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(native_adds(run), Strings{});
+        EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
     }
 }
 
@@ -349,6 +400,7 @@ TEST(AugmentReadings, ResultIsTheLastAdd)
 {
     struct Case {
         map_fn *mapper;
+        const char *tag;
         uint32_t op;
         const char *fail;
         uint32_t rc;
@@ -362,18 +414,23 @@ TEST(AugmentReadings, ResultIsTheLastAdd)
                               "/inventory/entities/entity/attributes/env-sensor-info-xml/units "
                               "rc - ";
     const Case cases[] = {
-        {MAN_(psu_inputcurrent), OP_READ_OPER, "composite-class-code", 0, coderc.c_str()},
-        {MAN_(psu_outputcurrent), OP_READ_OPER, "composite-class-code", 0, code_rc.c_str()},
-        {MAN_(fan_state_speed), kEditCode, "composite-class-code", kFault, coderc.c_str()},
-        {MAN_(psu_outputpower), kEditCode, "units", kFault, units.c_str()},
-        {MAN_(psu_outputpower), kEditCode, "composite-class-code", 0, coderc.c_str()},
-        {MAN_(psu_outputvoltage), OP_READ_OPER, "env-sensor-info-xml/value", kFault, nullptr},
+        {MAN_(psu_inputcurrent), "input-current", OP_READ_OPER, "composite-class-code", 0,
+         coderc.c_str()},
+        {MAN_(psu_outputcurrent), "output-current", OP_READ_OPER, "composite-class-code", 0,
+         code_rc.c_str()},
+        {MAN_(fan_state_speed), "speed", kEditCode, "composite-class-code", kFault,
+         coderc.c_str()},
+        {MAN_(psu_outputpower), "output-power", kEditCode, "units", kFault, units.c_str()},
+        {MAN_(psu_outputpower), "output-power", kEditCode, "composite-class-code", 0,
+         coderc.c_str()},
+        {MAN_(psu_outputvoltage), "output-voltage", OP_READ_OPER, "env-sensor-info-xml/value",
+         kFault, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fail);
         Req run;
         tesk_fault_add(kAdd, c.fail, 1, kFault);
-        ocptest::request(run, c.mapper, leaf(kPsu, "output-power", "1"), opts(c.op));
+        ocptest::request(run, c.mapper, leaf(kPsu, c.tag, "1"), opts(c.op));
         EXPECT_EQ(run.rc, c.rc);
         if (c.message) {
             EXPECT_EQ(run.count(std::string("ERR:") + c.message + std::to_string((int)kFault)),
@@ -381,16 +438,6 @@ TEST(AugmentReadings, ResultIsTheLastAdd)
                 << testing::PrintToString(run.messages());
         }
     }
-}
-
-// A mapper called as a walk-all hands it a node: walk_all is set around it.
-template <map_fn *Fn>
-uint32_t in_walk_all(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
-{
-    ctx->request->walk_all = 1;
-    uint32_t rc = Fn(ctx, node, out);
-    ctx->request->walk_all = 0;
-    return rc;
 }
 
 TEST(AugmentCapacity, OwnLeafOrWalkAll)
@@ -579,10 +626,10 @@ TEST(AugmentEntry, OwnLeafThenWalkAllWithThatLeaf)
     expected.insert(expected.end(), kPsuStateWrappers.begin(), kPsuStateWrappers.end());
     expected.push_back(kPsuStateHook);
     EXPECT_EQ(walk(run), expected);
-    // Capacity is mapped twice as its own leaf; the other mappers carry its value.
-    const Strings a = native_adds(run);
-    EXPECT_EQ(std::count(a.begin(), a.end(), "inv-basic-bag/power-capacity=900"), 2);
-    EXPECT_EQ(std::count(a.begin(), a.end(), "env-sensor-info-xml/value=900"), 5);
+    // Capacity is mapped twice as its own leaf; the other mappers ask for
+    // nothing for it.
+    EXPECT_EQ(native_adds(run), (Strings{"inv-basic-bag/power-capacity=900", kClass,
+                                         "inv-basic-bag/power-capacity=900", kClass}));
 
     // The fan's single leaf is mapped twice.
     ocptest::request(run, AUG_(fan, augment_lvla_state), leaf(kFan, "speed", "50"), opts());
@@ -619,30 +666,16 @@ TEST(AugmentEntry, UnknownOwnTag)
     EXPECT_EQ(native_adds(run), Strings{"inv-basic-bag/unique-id=1"});
 }
 
-template <map_fn *Fn>
-uint32_t without_tag(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
-{
-    node->tag = nullptr;
-    return Fn(ctx, node, out);
-}
-
-template <map_fn *Fn>
-uint32_t lost_children(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
-{
-    node->children = nullptr;
-    return Fn(ctx, node, out);
-}
-
 TEST(AugmentEntry, BrokenNodes)
 {
     Req run;
-    ocptest::request(run, without_tag<AUG_(psu, augment_lvla_state)>, leaf(kPsu, "capacity"),
-                     opts());
+    ocptest::request(run, cleared<&tesk_node_t::tag, AUG_(psu, augment_lvla_state)>,
+                     leaf(kPsu, "capacity"), opts());
     EXPECT_EQ(run.rc, 0xaaf29e00u);
     EXPECT_EQ(run.messages(),
               (Strings{"TRC:Start", "ERR:Tag name is not available!", "TRC:End"}));
 
-    ocptest::request(run, lost_children<AUG_(psu, augment_lvla_config)>,
+    ocptest::request(run, cleared<&tesk_node_t::children, AUG_(psu, augment_lvla_config)>,
                      "<config xmlns=\"http://openconfig.net/yang/platform\"><enabled/></config>",
                      opts());
     EXPECT_EQ(run.rc, 0xaaf29e00u);
@@ -1039,6 +1072,16 @@ TEST(AugmentContainerHooks, StateHooksAcceptEditsSilently)
     }
 }
 
+TEST(AugmentContainerHooks, NodeWithoutNamespaceIsOfNoModel)
+{
+    Req run;
+    ocptest::request(run, cleared<&tesk_node_t::ns, HOOK_(powersupply_state)>,
+                     leaf(kPsu, "enabled", "true"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:namespace: (null)",
+                                       "ERR:Unknown namespace", "TRC:End"}));
+}
+
 // ---- through the whole request walk ------------------------------------------------------
 
 std::string component(const char *name, const std::string &inner = "")
@@ -1089,6 +1132,16 @@ TEST(AugmentWalk, PowerSupplyEnabled)
     Strings a = adds_from(run, cas);
     ASSERT_GE(a.size(), expansion.size());
     EXPECT_EQ(Strings(a.begin(), a.begin() + expansion.size()), expansion);
+    // The entry's walk-all maps the leaf once more (a second expansion, whose
+    // first code lands in the last entry), but no other mapper carries its
+    // value: every native entry still matches one code and nothing else.
+    EXPECT_EQ(a, (Strings{cas + "=2", "+", "name=X", cas + "=3", "+", "name=X", cas + "=4",
+                          kClass, cas + "=2", "+", "name=X", cas + "=3", "+", "name=X",
+                          cas + "=4"}));
+
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components, psu("true"),
+                     opts());
+    EXPECT_EQ(adds_from(run, cas), (Strings{cas + "=1", kClass, cas + "=1"}));
 
     // An unknown value selects the native state and looks up no key. The
     // entry's walk-all hands the leaf to every wrapper, so it is mapped twice.
@@ -1166,46 +1219,16 @@ TEST(AugmentWalk, EditOfTheLinecardAugmentIsRefused)
 
 // ---- through the host ----------------------------------------------------------------------
 
-struct HostRun {
-    int status = -1;
-    std::string out, err;
-};
-
-HostRun host(const std::string &xml, const std::string &options)
+ocptest::HostRun host(const std::string &xml, const std::vector<std::string> &options)
 {
-    char dir[] = "/tmp/ocplat-aug-XXXXXX";
-    HostRun r;
-    if (!mkdtemp(dir))
-        return r;
-    const std::string in = std::string(dir) + "/request.xml", err = std::string(dir) + "/err";
-    FILE *f = fopen(in.c_str(), "w");
-    fputs(xml.c_str(), f);
-    fclose(f);
-    const std::string cmd = std::string("OCPLAT_PLUGIN='") + OCP_PLUGIN_PATH + "' '" +
-                            OCP_HOST_PATH + "' request " + options + " '" + in + "' 2>'" + err +
-                            "'";
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    if (FILE *e = fopen(err.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, e)) > 0;)
-            r.err.append(buf, n);
-        fclose(e);
-    }
-    unlink(in.c_str());
-    unlink(err.c_str());
-    rmdir(dir);
-    return r;
+    std::vector<std::string> args = {"request"};
+    args.insert(args.end(), options.begin(), options.end());
+    return ocptest::run_host(args, xml);
 }
 
 TEST(AugmentHost, ComponentRequestedWholeReachesEveryAugment)
 {
-    HostRun r = host(component("X"), "--op read-oper");
+    ocptest::HostRun r = host(component("X"), {"--op", "read-oper"});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char *sel : {"<composite-class-code/>", "<power-administrative-state/>",
                             "<node-id/>", "<card-administrative-state/>", "<power-capacity/>",
@@ -1229,8 +1252,8 @@ TEST(AugmentHost, SiblingHandoverOnRouterTypes7And17)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(c.router));
-        HostRun r = host(component(c.name),
-                         "--op read-oper --trace --router-type " + std::to_string(c.router));
+        ocptest::HostRun r = host(component(c.name), {"--op", "read-oper", "--trace",
+                                                      "--router-type", std::to_string(c.router)});
         EXPECT_EQ(r.status, 0) << r.err;
         const size_t linecard = r.err.find(kLinecardEntry + ":");
         EXPECT_NE(linecard, std::string::npos);
@@ -1239,10 +1262,11 @@ TEST(AugmentHost, SiblingHandoverOnRouterTypes7And17)
             EXPECT_EQ(handover, std::string::npos) << r.err;
             continue;
         }
-        EXPECT_NE(r.err.find(std::string("handover: ") + c.handover + " tag=component component=" +
-                             c.name),
-                  std::string::npos)
-            << r.err;
+        // The linecard entry first, then the sibling, with the name the key left.
+        const size_t sibling = r.err.find(std::string("handover: ") + c.handover +
+                                          " tag=component component=" + c.name);
+        EXPECT_NE(sibling, std::string::npos) << r.err;
+        EXPECT_LT(linecard, sibling);
     }
 }
 

@@ -332,39 +332,76 @@ TEST_F(Host, TraceShowsLogAndTraceLines)
     EXPECT_EQ(o.last_err_line(), "result: 0x00000000 RC_OK");
 }
 
-TEST_F(Host, RegistrationsPrintOneLinePerRecord)
+TEST_F(Host, RegistrationsPrintTheTableLineByLine)
 {
+    const std::string oc = "http://openconfig.net/yang/", native = "http://varnok.example/ns/yang/";
+    const std::string platform = "ymap_ox_oc_plat_openconfigplatform_lvla_components";
+    const std::string terminal = "ymap_ox_oc_optical_openconfigterminaldevice_lvla_terminaldevice";
+    const struct {
+        const char *function, *display, *native_module;
+        bool terminal_device; // OpenConfig side terminal-device, else components
+        const char *native_root, *xo;
+        const char *primary;
+    } table[] = {
+        {"ocplatform_oper", "OC Platform oper tree", "Varnok-ZEM-ZQ-invmgr-oper", false,
+         "inventory", "plat_varnokzemzqinvmgroper_lvla_inventory", "1"},
+        {"ocplatform_cfg", "OC Platform cfg tree", "Varnok-ZEM-ZQ-invmgr-cfg", false,
+         "inventory-configurations",
+         "plat_varnokzemzqinvmgrcfg_lvla_inventoryconfigurations", "0"},
+        {"oc_optical_varnok_terminal_device_cfg", "OC Optical varnok terminal device cfg tree",
+         "Varnok-ZEM-ZQ-terminal-device-cfg", true, "logical-channels",
+         "optical_varnokzemzqterminaldevicecfg_lvla_logicalchannels", "1"},
+        {"oc_optical_pmengine", "OC Optical pmengine oper tree", "Varnok-ZEM-ZQ-pmengine-oper",
+         true, "performance-management-history",
+         "optical_varnokzemzqpmengineoper_lvla_performancemanagementhistory", "0"},
+        {"oc_optical_varnok_terminal_device_oper", "OC Optical varnok terminal device oper tree",
+         "Varnok-ZEM-ZQ-terminal-device-oper", true, "optical-interface",
+         "optical_varnokzemzqterminaldeviceoper_lvla_opticalinterface", "0"},
+        {"oc_optical_media_eth_oper", "OC Optical drivers media ether oper tree",
+         "Varnok-ZEM-ZQ-drivers-media-eth-oper", true, "ethernet-interface",
+         "optical_varnokzemzqdriversmediaethoper_lvla_ethernetinterface", "0"},
+        {"oc_optical_otu_oper", "OC Optical otu oper tree", "Varnok-ZEM-ZQ-controller-otu-oper",
+         true, "otu", "optical_varnokzemzqcontrollerotuoper_lvla_otu", "0"},
+        {"oc_optical_odu_oper", "OC Optical odu oper tree", "Varnok-ZEM-ZQ-controller-odu-oper",
+         true, "odu", "optical_varnokzemzqcontrolleroduoper_lvla_odu", "0"},
+        {"oc_optical_ifmgr_augmentation", "OC Optical Config tree", "Varnok-ZEM-ZQ-ifmgr-cfg",
+         false, "interface-configurations",
+         "optical_varnokzemzqifmgrcfg_lvla_interfaceconfigurations", "0"},
+        {"oc_optical_optics_augmentation", "OC Optical Optics oper tree",
+         "Varnok-ZEM-ZQ-controller-optics-oper", false, "optics-oper",
+         "optical_varnokzemzqcontrolleropticsoper_lvla_opticsoper", "0"},
+        {"oc_optical_pmengine_augmentation", "OC Optical pmengine oper tree",
+         "Varnok-ZEM-ZQ-pmengine-oper", false, "performance-management-history",
+         "optical_varnokzemzqpmengineoper_lvla_performancemanagementhistory", "0"},
+        {"oc_optical_varnok_terminal_device_cfg_augmentation",
+         "OC Optical varnok terminal device cfg tree", "Varnok-ZEM-ZQ-terminal-device-cfg", false,
+         "optical-channels", "optical_varnokzemzqterminaldevicecfg_lvla_opticalchannels", "0"},
+        {"oc_trans_ifmgr", "OC Optical Config tree", "Varnok-ZEM-ZQ-ifmgr-cfg", false,
+         "interface-configurations",
+         "transceiver_varnokzemzqifmgrcfg_lvla_interfaceconfigurations", "0"},
+        {"oc_trans_optics", "OC Optical Optics oper tree", "Varnok-ZEM-ZQ-controller-optics-oper",
+         false, "optics-oper", "transceiver_varnokzemzqcontrolleropticsoper_lvla_opticsoper",
+         "0"},
+        {"oc_trans_pmengine", "OC Optical pmengine oper tree", "Varnok-ZEM-ZQ-pmengine-oper",
+         false, "performance-management-history",
+         "transceiver_varnokzemzqpmengineoper_lvla_performancemanagementhistory", "0"},
+    };
+    std::string expected;
+    for (const auto &t : table) {
+        std::string function = std::string("tesk_map_reg_") + t.function;
+        bool callback = function == "tesk_map_reg_oc_optical_varnok_terminal_device_cfg";
+        expected += function + "\t" + t.display + "\t" + native + t.native_module + "\t" + oc +
+                    (t.terminal_device ? "terminal-device" : "platform") + "\t" + t.native_root +
+                    "\t" + (t.terminal_device ? "terminal-device" : "components") + "\t" +
+                    (t.terminal_device ? terminal : platform) + "\tymap_xo_oc_" + t.xo + "\t0\t" +
+                    t.primary + "\t" +
+                    // The initialisation's result, the stand-in's 0, closes that one line.
+                    (callback ? "tesk_map_ocoptical_disable_cabability_cb\t0" : "-") + "\n";
+    }
     Outcome o = run({"registrations"});
-    ASSERT_EQ(o.status, 0) << o;
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(o.out);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        std::istringstream f(line);
-        for (std::string field; std::getline(f, field, '\t');)
-            fields.push_back(field);
-        rows.push_back(fields);
-    }
-    ASSERT_EQ(rows.size(), 15u) << o;
-    for (const auto &r : rows)
-        EXPECT_EQ(r.size(), 12u) << (r.empty() ? "" : r[0]);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{
-                           "tesk_map_reg_ocplatform_oper", "OC Platform oper tree", kOperNs,
-                           kOcNs, "inventory", "components",
-                           "ymap_ox_oc_plat_openconfigplatform_lvla_components",
-                           "ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory", "0", "1", "-",
-                           "-"}));
-    EXPECT_EQ(rows[1][2], kCfgNs);
-    ASSERT_EQ(rows[2].size(), 12u);
-    EXPECT_EQ(rows[2][0], "tesk_map_reg_oc_optical_varnok_terminal_device_cfg");
-    EXPECT_EQ(rows[2][10], "tesk_map_ocoptical_disable_cabability_cb");
-    EXPECT_NE(rows[2][11], "-");
-    EXPECT_EQ(rows[12][7], "ymap_xo_oc_transceiver_varnokzemzqifmgrcfg_lvla_interfaceconfigurations");
-    for (size_t i = 0; i < rows.size(); i++) {
-        if (i != 2 && rows[i].size() == 12) {
-            EXPECT_EQ(rows[i][10] + rows[i][11], "--") << rows[i][0];
-        }
-    }
+    EXPECT_EQ(o.status, 0) << o;
+    EXPECT_EQ(o.out, expected);
+    EXPECT_EQ(o.err, "");
 }
 
 TEST_F(Host, CapabilityPrintsTheCallbacksAnswer)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bag/bag_stub.h"
+#include "support.h"
 
 extern "C" {
 extern const bag_format_t node_mem_info_bag;
@@ -77,10 +78,7 @@ const std::vector<Expected> &expected()
 
 std::vector<std::string> journal()
 {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < bag_stub_journal_count(); i++)
-        lines.push_back(bag_stub_journal_line(i));
-    return lines;
+    return ocptest::lines(bag_stub_journal_count, bag_stub_journal_line);
 }
 
 class MeminfoBags : public ::testing::Test {

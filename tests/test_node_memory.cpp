@@ -142,8 +142,8 @@ TEST_F(NodeMemory, FailuresAddNothingAndReleaseEverything)
          [] { mirox_stub_refuse_bind("/oper/memstat/node/", MIROX_RC_REFUSED); },
          "ERR:Failed to bind to mirox path /oper/memstat/node/", 1},
         {"item missing", 0x100, [] {},
-         "ERR:No data received from path 100/show_mem rc 1546715139 error: Unknown error "
-         "0x5c310003",
+         "ERR:No data received from path 100/show_mem rc 1546715139 error: No item at that "
+         "path",
          3},
         {"record of another format", 0x100,
          [] {

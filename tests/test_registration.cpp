@@ -182,6 +182,27 @@ INSTANTIATE_TEST_SUITE_P(AllFifteen, Registration, ::testing::ValuesIn(kRegistra
                              return std::string(info.param.function);
                          });
 
+// The nth bounded copy failing leaves the nth field in copy order as it was.
+TEST(PlatformRegistrations, CopyTheTextsInRecordOrder)
+{
+    for (const Expected &e : kRegistrations) {
+        if (!e.bounded_copy)
+            continue;
+        for (unsigned nth = 1; nth <= 5; nth++) {
+            SCOPED_TRACE(std::string(e.function) + " copy " + std::to_string(nth));
+            tesk_map_reg_t reg;
+            memset(&reg, kPattern, sizeof reg);
+            tesk_fault_add("tesk_strncpy_s", e.function, nth, 22);
+            e.reg(&reg);
+            tesk_fault_clear();
+            const char *in_order[] = {reg.native_ns, reg.oc_ns, reg.display_name,
+                                      reg.native_root, reg.oc_root};
+            for (unsigned i = 0; i < 5; i++)
+                EXPECT_EQ(all_pattern(in_order[i], TESK_REG_TEXT_LEN), i + 1 == nth) << i;
+        }
+    }
+}
+
 TEST(TerminalDeviceCfg, ReturnsTheInitialisationResult)
 {
     for (int result : {0, 7, -3}) {

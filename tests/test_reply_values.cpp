@@ -3,11 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +10,8 @@
 #include <vector>
 
 #include "support.h"
+#include "support_host.h"
+#include "support_journal.h"
 #include "support_entries.h"
 
 namespace {
@@ -116,12 +113,19 @@ bool has_message(const Run &run, const std::string &message)
     return run.count(message) > 0;
 }
 
-// ---- through the host ------------------------------------------------------------
+// Trace-buffer lines of one function (generated bodies log under their
+// double-underscore names) with the message, e.g. ("f", "Start").
+size_t traced(const Run &run, const std::string &func, const std::string &message)
+{
+    size_t n = 0;
+    for (const std::string &t : run.traces) {
+        n += t.find(func + ":") != std::string::npos && t.size() > message.size() &&
+             t.compare(t.size() - message.size() - 1, std::string::npos, "," + message) == 0;
+    }
+    return n;
+}
 
-struct HostRun {
-    int status = -1;
-    std::string out, err;
-};
+// ---- through the host ------------------------------------------------------------
 
 std::string slurp(const std::string &path)
 {
@@ -131,35 +135,9 @@ std::string slurp(const std::string &path)
     return s.str();
 }
 
-// Runs `ocplat-map reply FILE` on the built plug-in, output kept in a temporary folder.
-HostRun host_reply(const std::string &file)
+ocptest::HostRun host_reply_text(const std::string &xml)
 {
-    std::string dir = testing::TempDir() + "ocp-vals-XXXXXX";
-    EXPECT_NE(mkdtemp(dir.data()), nullptr);
-    std::string out = dir + "/out", err = dir + "/err";
-    std::string cmd = "OCPLAT_PLUGIN='" OCP_PLUGIN_PATH "' '" OCP_HOST_PATH "' reply '" + file +
-                      "' >'" + out + "' 2>'" + err + "'";
-    HostRun r;
-    int status = std::system(cmd.c_str());
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    unlink(out.c_str());
-    unlink(err.c_str());
-    rmdir(dir.c_str());
-    return r;
-}
-
-HostRun host_reply_text(const std::string &xml)
-{
-    std::string path = testing::TempDir() + "ocp-vals-in-XXXXXX";
-    int fd = mkstemp(path.data());
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, xml.data(), xml.size()), (ssize_t)xml.size());
-    close(fd);
-    HostRun r = host_reply(path);
-    unlink(path.c_str());
-    return r;
+    return ocptest::run_host({"reply"}, xml);
 }
 
 // The host's output read back as a tree; the element text is what was rendered.
@@ -191,9 +169,20 @@ struct Expected {
     const char *text;
 };
 
+template <size_t N>
+void expect_leaves(const Rendered &out, const std::string &component, const Expected (&rows)[N])
+{
+    for (const Expected &e : rows) {
+        const tesk_node_t *n = out.leaf(component, e.path);
+        ASSERT_NE(n, nullptr) << component << " " << e.path;
+        EXPECT_EQ(text_of(n), e.text) << component << " " << e.path;
+        EXPECT_EQ(n->ns ? n->ns : "", e.ns) << component << " " << e.path;
+    }
+}
+
 TEST(ReplyValuesHost, FullEntitySampleGivesEveryLeaf)
 {
-    HostRun r = host_reply(OCP_EXAMPLES "/full-inventory-reply.xml");
+    ocptest::HostRun r = host_reply_text(slurp(OCP_EXAMPLES "/full-inventory-reply.xml"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("result: 0x00000000 RC_OK"), std::string::npos) << r.err;
     Rendered out(r.out);
@@ -222,12 +211,7 @@ TEST(ReplyValuesHost, FullEntitySampleGivesEveryLeaf)
         {"subcomponents/subcomponent/config/name", kPlatform, "0/1-Inlet Temperature"},
         {"subcomponents/subcomponent/state/name", kPlatform, "0/1-Inlet Temperature"},
     };
-    for (const Expected &e : linecard) {
-        const tesk_node_t *n = out.leaf("0/1", e.path);
-        ASSERT_NE(n, nullptr) << e.path;
-        EXPECT_EQ(text_of(n), e.text) << e.path;
-        EXPECT_EQ(n->ns ? n->ns : "", e.ns) << e.path;
-    }
+    expect_leaves(out, "0/1", linecard);
     // Card enablement and capacity belong to power supplies only.
     EXPECT_EQ(out.leaf("0/1", "power-supply"), nullptr);
 
@@ -237,12 +221,7 @@ TEST(ReplyValuesHost, FullEntitySampleGivesEveryLeaf)
         {"power-supply/config/enabled", kPsu, "true"},
         {"power-supply/state/enabled", kPsu, "true"},
     };
-    for (const Expected &e : psu) {
-        const tesk_node_t *n = out.leaf("0/PM0", e.path);
-        ASSERT_NE(n, nullptr) << e.path;
-        EXPECT_EQ(text_of(n), e.text) << e.path;
-        EXPECT_EQ(n->ns ? n->ns : "", e.ns) << e.path;
-    }
+    expect_leaves(out, "0/PM0", psu);
     EXPECT_EQ(out.leaf("0/PM0", "linecard"), nullptr);
 
     EXPECT_EQ(out.text("0/2", "state/type"), "oc-platform-types:FRU");
@@ -260,6 +239,30 @@ TEST(ReplyValuesHost, FullEntitySampleGivesEveryLeaf)
             << t[0];
     // The identity prefix is declared for the types module.
     EXPECT_NE(r.out.find("xmlns:oc-platform-types=\"" + kTypes + "\""), std::string::npos);
+}
+
+// Every add of the sample is an augment exactly when it is not in the
+// openconfig-platform namespace (entity-id, linecard, power supply, fan).
+TEST(ReplyValues, AugmentAddsOfTheFullSample)
+{
+    ocptest::Run run;
+    EXPECT_EQ(walk(run, slurp(OCP_EXAMPLES "/full-inventory-reply.xml"), ocptest::journaled()),
+              RC_OK);
+    std::map<std::string, size_t> augments; // namespace -> adds
+    size_t adds = 0;
+    for (const std::string &line : run.journal) {
+        if (line.rfind("tesk_map_datatree_add_path_flagged ", 0) != 0)
+            continue;
+        adds++;
+        std::string ns = ocptest::journal_field(line, "ns");
+        std::string is_augment = ocptest::journal_field(line, "is_augment");
+        EXPECT_EQ(is_augment, ns == kPlatform ? "0" : "1") << line;
+        if (ns != kPlatform)
+            augments[ns]++;
+    }
+    EXPECT_GT(adds, 0u);
+    for (const std::string &ns : {kExt, kLinecard, kPsu, kFan})
+        EXPECT_GT(augments[ns], 0u) << ns;
 }
 
 // ---- the value tables, through the host ---------------------------------------------
@@ -352,7 +355,7 @@ TEST(ReplyValuesHost, ValueTablesEveryRow)
     for (const TableCase &t : value_tables())
         for (size_t i = 0; i < t.rows.size(); i++)
             entities += coded_entity(std::string(t.what) + "-" + std::to_string(i), t, t.rows[i]);
-    HostRun r = host_reply_text(inventory(entities));
+    ocptest::HostRun r = host_reply_text(inventory(entities));
     ASSERT_EQ(r.status, 0) << r.err;
     Rendered out(r.out);
     ASSERT_NE(out.tree, nullptr) << out.error;
@@ -694,6 +697,8 @@ TEST(ReplyValues, TypeFromReplaceabilityAndModelName)
         {cls(10, 19), "True", nullptr, nullptr},
         {cls(10, 19), "true ", nullptr, nullptr},
         {cls(10, 19), nullptr, nullptr, nullptr},
+        {cls(10, 19), "", nullptr, nullptr},          // read, but without text
+        {cls(10, 15), nullptr, "", "LINECARD"},       // likewise
         {cls(10, 15), nullptr, "MOD-FILLER-2", "FRU"},
         {cls(10, 15), "false", "FILLER", "FRU"},
         {cls(10, 15), nullptr, "mod-filler-2", "LINECARD"},
@@ -714,11 +719,7 @@ TEST(ReplyValues, TypeFromReplaceabilityAndModelName)
     ocptest::Run journal;
     walk(journal, inventory(entity("E", basic(cls(10, 19), leaf("is-field-replaceable-unit",
                                                                 "false")))),
-         [] {
-             Options o;
-             o.journal = true;
-             return o;
-         }());
+         ocptest::journaled());
     for (const std::string &line : journal.journal)
         EXPECT_EQ(line.find("model-name"), std::string::npos) << line;
     EXPECT_EQ(journal.count("TRC:oc_hw_comp : FRU"), 0u);
@@ -801,6 +802,44 @@ TEST(ReplyValues, StatesOnlyForTheirClasses)
                   RC_OK);
         EXPECT_EQ(oc_leaf(run, c.container), nullptr) << c.skipped;
         EXPECT_TRUE(has_message(run, c.skipped)) << c.skipped;
+    }
+}
+
+// The operational-state and power-administrative-state conversions log "Start"
+// and no "End"; the class and card-administrative-state conversions neither.
+TEST(ReplyValues, ConversionsLogStartOnlyWhereTheyShould)
+{
+    for (const std::string &value : {std::string("1"), std::string()}) {
+        auto fru = [&](const char *tag) {
+            return value.empty() ? "<" + std::string(tag) + "/>" : leaf(tag, value);
+        };
+        ocptest::Run run;
+        walk(run, inventory(entity("0/1", basic(cls(10, 15)) +
+                                              bag("fru-info",
+                                                  fru("card-operational-state") +
+                                                      fru("power-administrative-state"))) +
+                            entity("0/PM0", basic(cls(6, 0)) +
+                                                bag("fru-info",
+                                                    fru("card-administrative-state")))));
+        EXPECT_EQ(run.rc, RC_OK);
+        const struct {
+            const char *func;
+            size_t starts;
+        } conversions[] = {
+            {"zq_inv_to_oc_plat_class_conv", 0},
+            {"zq_inv_to_oc_plat_oper_state_conv", 1},
+            {"zq_inv_to_oc_plat_power_admin_state_conv", 1},
+            {"zq_inv_to_oc_plat_card_admin_state_conv", 0},
+        };
+        for (const auto &c : conversions) {
+            EXPECT_EQ(traced(run, c.func, "Start"), c.starts) << c.func << " '" << value << "'";
+            EXPECT_EQ(traced(run, c.func, "End"), 0u) << c.func << " '" << value << "'";
+        }
+        if (value.empty()) {
+            EXPECT_EQ(traced(run, "zq_inv_to_oc_plat_oper_state_conv", "Returning NULL"), 1u);
+            EXPECT_EQ(traced(run, "zq_inv_to_oc_plat_power_admin_state_conv", "Returning NULL"),
+                      1u);
+        }
     }
 }
 
@@ -951,6 +990,7 @@ TEST(ReplyValues, BagWalk)
                       "<firmware-revision h:xpath-error=\"true\">F1</firmware-revision>"
                       "<hardware-revision h:xpath-error=\"true\">H1</hardware-revision>" +
                       leaf("model-name", "M") + leaf("manufacturer-name", "V") +
+                      "<software-revision/>" +
                       "<description xmlns=\"urn:other\">D</description>"
                       "<vendor-extra xmlns=\"urn:other\">X</vendor-extra></inv-basic-bag>" +
                       bag("fru-info", "<extra xmlns=\"urn:other\">1</extra>"))));
@@ -959,6 +999,8 @@ TEST(ReplyValues, BagWalk)
     EXPECT_EQ(oc_text(run, "state/mfg-name"), "V");
     EXPECT_EQ(oc_text(run, "state/firmware-version"), "F1");
     EXPECT_EQ(oc_text(run, "state/hardware-version"), "H1");
+    // A leaf without value is added all the same, without value.
+    EXPECT_EQ(oc_text(run, "state/software-version"), "<none>");
     // Tags are tested before namespaces.
     EXPECT_EQ(oc_text(run, "state/description"), "D");
     // The xpath error test is made under firmware-revision, not hardware-revision.
@@ -967,16 +1009,10 @@ TEST(ReplyValues, BagWalk)
     // model-name is native but not walked.
     EXPECT_EQ(run.count("TRC:Unsupported tag. Ignoring."), 1u);
     // Foreign children go to the bags' hooks.
-    auto traced = [&](const std::string &func) {
-        for (const std::string &t : run.traces)
-            if (t.find(func + ":") != std::string::npos && t.find(",Start") != std::string::npos)
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(traced("ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory_attributes_"
-                       "invbasicbag_parse_augments"));
-    EXPECT_TRUE(traced("ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory_attributes_"
-                       "fruinfo_parse_augments"));
+    EXPECT_EQ(traced(run, "ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory_attributes_"
+                          "invbasicbag_parse_augments", "Start"), 1u);
+    EXPECT_EQ(traced(run, "ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory_attributes_"
+                          "fruinfo_parse_augments", "Start"), 1u);
     EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
     EXPECT_EQ(tesk_ctx_hierarchy_faults(&run.ctx), 0u);
 }

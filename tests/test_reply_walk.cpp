@@ -231,17 +231,25 @@ TEST(OperReply, UnrecognisedChildrenAreIgnoredOrHookedAndSiblingsWalked)
     EXPECT_EQ(name_adds(run, "/components/component/name"), std::vector<std::string>{"A"});
 }
 
-TEST(OperReply, SkipFromTheListMapperDropsThatEntity)
+TEST(OperReply, ListMapperResultDropsThatEntityOrEndsTheWalk)
 {
-    ocptest::Run run;
-    tesk_fault_add("tesk_map_search_or_add_list", "A", 1, RC_SKIP);
-    ocptest::reply(run, kOper,
-                   inventory("<entity><name>A</name></entity><entity><name>B</name></entity>"),
-                   journaled());
-    EXPECT_EQ(run.rc, 0u);
-    expect_balanced(run);
-    EXPECT_EQ(calls(run, "tesk_add_to_output_list_ctx").size(), 1u);
-    EXPECT_EQ(name_adds(run, "/components/component/name"), std::vector<std::string>{"B"});
+    // RC_SKIP drops A (not listed, not walked) and goes on with B; any other
+    // code leaves A unwalked but listed, and ends the walk with that code.
+    for (uint32_t code : {RC_SKIP, kFailure}) {
+        SCOPED_TRACE(code);
+        bool skip = code == RC_SKIP;
+        ocptest::Run run;
+        tesk_fault_add("tesk_map_search_or_add_list", "A", 1, code);
+        ocptest::reply(run, kOper,
+                       inventory("<entity><name>A</name></entity><entity><name>B</name></entity>"),
+                       journaled());
+        EXPECT_EQ(run.rc, skip ? 0u : kFailure);
+        expect_balanced(run);
+        EXPECT_EQ(calls(run, "tesk_add_to_output_list_ctx", {"tag=entity"}).size(), 1u);
+        EXPECT_EQ(calls(run, "tesk_map_search_or_add_list").size(), skip ? 2u : 1u);
+        EXPECT_EQ(name_adds(run, "/components/component/name"),
+                  skip ? std::vector<std::string>{"B"} : std::vector<std::string>{});
+    }
 }
 
 struct BelowCase {

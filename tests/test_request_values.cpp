@@ -15,7 +15,7 @@
 #include "tesk/tesk_stub.h"
 
 extern "C" {
-typedef char slot_t[256];
+typedef ocptest::ConversionSlot slot_t;
 uint32_t oc_plat_to_zq_inv_type_conv(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *, slot_t *);
 uint32_t oc_plat_to_zq_inv_oper_state_conv(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *,
                                            slot_t *);
@@ -50,8 +50,7 @@ constexpr const char *kAdd = "tesk_map_datatree_add_path_flagged";
 // An OpenConfig leaf of the platform namespace; NULL value: none.
 std::string leaf(const char *tag, const char *value)
 {
-    std::string open = std::string("<") + tag + " xmlns=\"http://openconfig.net/yang/platform\"";
-    return value ? open + ">" + value + "</" + tag + ">" : open + "/>";
+    return ocptest::element("http://openconfig.net/yang/platform", tag, value);
 }
 
 Strings adds(const Req &run)
@@ -69,26 +68,12 @@ size_t errors(const Req &run)
 
 Options opts(uint32_t op = OP_READ_OPER)
 {
-    Options o;
-    o.op = op;
-    o.journal = true;
-    return o;
+    return ocptest::journaled(op);
 }
 
 // ---- conversions ------------------------------------------------------------------
 
-slot_t g_slots[16];
-uint32_t g_count;
-
-template <uint32_t (*Conv)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *, slot_t *)>
-uint32_t run_conversion(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
-{
-    memset(g_slots, 'x', sizeof g_slots);
-    for (slot_t &s : g_slots)
-        s[sizeof s - 1] = 0;
-    g_count = Conv(ctx, node, out, g_slots);
-    return 0;
-}
+using ocptest::run_conversion;
 
 struct ConvCase {
     const char *value; // NULL: a leaf without value
@@ -100,7 +85,7 @@ Strings written(size_t n)
 {
     Strings out;
     for (size_t i = 0; i < n; i++)
-        out.push_back(g_slots[i]);
+        out.push_back(ocptest::g_conversion.slots[i]);
     return out;
 }
 
@@ -109,7 +94,7 @@ void check_conversion(Entry conversion, const char *tag, const ConvCase &c)
     Req run;
     ocptest::request(run, conversion, leaf(tag, c.value));
     SCOPED_TRACE(c.value ? c.value : "(no value)");
-    EXPECT_EQ(g_count, c.count);
+    EXPECT_EQ(ocptest::g_conversion.count, c.count);
     EXPECT_EQ(written(c.slots.size()), c.slots);
     EXPECT_EQ(run.count("TRC:Start"), 1u);
     EXPECT_EQ(run.count("TRC:End"), 0u);
@@ -498,6 +483,90 @@ TEST(AlarmStatusAndThreshold, AllSixLevels)
             expected.push_back("threshold/" + level + "/thresh-bag/" + l);
     EXPECT_EQ(adds(run), expected);
     EXPECT_EQ(run.rc, 0u);
+}
+
+// The threshold value is copied afresh for each level, before that level's
+// adds; without a value nothing is copied and each threshold value is an empty
+// text, never NULL.
+TEST(AlarmStatusAndThreshold, ThresholdCopiedForEachLevel)
+{
+    struct Case {
+        const char *value;
+        const char *carried; // what each threshold-value carries
+        size_t copies;
+    };
+    for (const Case &c : {Case{"85", "85", 6}, Case{nullptr, "", 0}}) {
+        SCOPED_TRACE(c.value ? c.value : "(no value)");
+        Req run;
+        ocptest::request(run, MAN_(state_temperature_alarmthreshold),
+                         leaf("alarm-threshold", c.value), opts());
+        EXPECT_EQ(run.rc, 0u);
+        Strings calls;
+        for (const std::string &line : run.journal) {
+            if (line.rfind("tesk_strcpy_s ", 0) == 0) {
+                EXPECT_EQ(ocptest::journal_field(line, "caller"),
+                          "ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_state_"
+                          "temperature_alarmthreshold");
+                calls.push_back("copy");
+            } else if (line.rfind(kAdd, 0) == 0) {
+                std::string path = ocptest::journal_field(line, "path");
+                calls.push_back(path.substr(path.rfind('/') + 1) + "=" +
+                                ocptest::journal_field(line, "value"));
+            }
+        }
+        Strings level = {"threshold-value=" + std::string(c.carried), "threshold-evaluation=",
+                         "threshold-notification-enabled="};
+        if (c.copies)
+            level.insert(level.begin(), "copy");
+        Strings expected = {"composite-class-code=(sel)"};
+        for (size_t i = 0; i < kAllLevels.size(); i++)
+            expected.insert(expected.end(), level.begin(), level.end());
+        EXPECT_EQ(calls, expected);
+    }
+}
+
+// A node flagged with a value but without text counts as having none: no NULL
+// reaches a format or a copy, and the leaf is mapped as one without value.
+TEST(RequestValues, FlaggedValueWithoutTextCountsAsNone)
+{
+    struct Case {
+        Entry mapper;
+        Strings adds;
+    };
+    static Entry current;
+    const Case cases[] = {
+        {MAN_(state_type),
+         {"inv-basic-bag/composite-class-code=", "inv-basic-bag/is-field-replaceable-unit"}},
+        {MAN_(state_operstatus), {"fru-info/card-operational-state="}},
+        {MAN_(state_temperature_alarmseverity), thresholds(kAllLevels, kFlags, "")},
+        {MAN_(state_temperature_alarmthreshold),
+         [] {
+             Strings out = {"inv-basic-bag/composite-class-code"};
+             for (const std::string &level : kAllLevels)
+                 for (const char *l : {"threshold-value=", "threshold-evaluation=",
+                                       "threshold-notification-enabled="})
+                     out.push_back("threshold/" + level + "/thresh-bag/" + l);
+             return out;
+         }()},
+    };
+    for (const Case &c : cases) {
+        current = c.mapper;
+        Req run;
+        ocptest::request(run, [](tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out) {
+            auto *text = node->value; // the tree frees its own
+            node->value = nullptr;
+            node->node_flags |= NODE_HAS_VALUE;
+            uint32_t rc = current(ctx, node, out);
+            node->value = text;
+            return rc;
+        }, leaf("x", "v"), opts());
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(adds(run), c.adds);
+        for (const std::string &m : run.messages())
+            EXPECT_EQ(m.find("(null)"), std::string::npos) << m;
+        for (const std::string &line : run.journal)
+            EXPECT_NE(line.rfind("tesk_strcpy_s ", 0), 0u) << line;
+    }
 }
 
 TEST(Alarms, EditCodesSelectOnlyTheClassCode)

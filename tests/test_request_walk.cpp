@@ -36,20 +36,38 @@ struct Seen {
 std::vector<Seen> g_seen;
 std::map<std::string, uint32_t> g_cont_result; // mapper -> result instead of the default's
 
+void record(const char *what, const tesk_map_ctx_t *ctx, const tesk_node_t *node, uint32_t count)
+{
+    const tesk_request_t *r = ctx->request;
+    g_seen.push_back({what, node && node->tag ? node->tag : "", count, node ? node->edit_op : 0,
+                      r->walk_all, r->request_flags, r->filter_flags, r->list_delete_mode});
+}
+
 } // namespace
 
 #define RECORDING_CONT_(p)                                                                         \
     extern "C" uint32_t OCP_OX(cont_lvla_##p)(tesk_map_ctx_t *ctx, tesk_node_t *node,              \
                                               uint32_t count, tesk_node_t *out)                    \
     {                                                                                              \
-        const tesk_request_t *r = ctx->request;                                                    \
-        g_seen.push_back({#p, node && node->tag ? node->tag : "", count, node ? node->edit_op : 0, \
-                          r->walk_all, r->request_flags, r->filter_flags, r->list_delete_mode});   \
+        record(#p, ctx, node, count);                                                              \
         uint32_t rc = OCP_OX(duck_map_container)(ctx, node, count, out);                           \
         auto forced = g_cont_result.find(#p);                                                      \
         return forced == g_cont_result.end() ? rc : forced->second;                                \
     }
 OCP_OX_CONTAINERS(RECORDING_CONT_)
+
+// A few default hooks, recorded as "<path>_parse_augments", to show what a walker
+// hands its hook after the configuration side of a delete.
+#define RECORDING_HOOK_(p)                                                                         \
+    extern "C" uint32_t OCP_OX(lvla_##p##_parse_augments)(tesk_map_ctx_t *ctx, tesk_node_t *node,  \
+                                                          tesk_node_t *out)                        \
+    {                                                                                              \
+        record(#p "_parse_augments", ctx, node, 0);                                                \
+        return OCP_OX_DEF(lvla_##p##_parse_augments)(ctx, node, out);                              \
+    }
+RECORDING_HOOK_(components)
+RECORDING_HOOK_(components_component_subcomponents)
+RECORDING_HOOK_(components_component_integratedcircuit)
 
 // The property list mapper is a default for good too: this one can push the
 // entries of the request list on the itree stack, as a list mapper may.
@@ -98,6 +116,12 @@ void walk(Req &run, const std::string &xml, uint32_t op, bool journal = false)
     EXPECT_EQ(run.req.walk_all, 0u);
     EXPECT_EQ(run.req.list_delete_mode, (uint32_t)LIST_DELETE_NONE);
     EXPECT_EQ(run.req.request_flags & (REQ_REMOVE_PASS | REQ_MERGE_PASS), 0u);
+}
+
+// Loads a request and sets its context up without walking it, for calls by hand.
+void load(Req &run, const std::string &xml)
+{
+    ocptest::request(run, [](tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *) { return 0u; }, xml);
 }
 
 // Walkers, wrappers and hooks that logged "Start", in order, without the common
@@ -468,6 +492,10 @@ struct Refusal {
 
 TEST(RequestEdit, Refusals)
 {
+    std::string keys256 = "<component>";
+    for (int i = 0; i < 256; ++i)
+        keys256 += "<name>X</name>";
+    keys256 += "</component>";
     const Refusal cases[] = {
         {"state in an edit", OP_KEYED_EDIT_1, "<component><name>X</name><state/></component>",
          RC_UNSUPPORTED_TAG, "state", 1, "Unsupported tag is specified in the request."},
@@ -489,6 +517,8 @@ TEST(RequestEdit, Refusals)
          "List key node error."},
         {"two keys", OP_READ_OPER, "<component><name>X</name><name>Y</name></component>",
          RC_LIST_KEY_ERROR, "name", 1, "List key node error."},
+        {"256 keys do not count as none", OP_READ_OPER, keys256.c_str(), RC_LIST_KEY_ERROR, "name",
+         1, "List key node error."},
         {"key disagrees with config/name", OP_KEYED_EDIT_1,
          "<component><name>X</name><config><name>Y</name></config></component>", TESK_RC_LEAFREF,
          "", 0, "leafref value check fail"},
@@ -620,6 +650,7 @@ TEST(RequestEdit, DeleteOfWholeContainersWritesTheDeleteBack)
     EXPECT_EQ(root.rc, RC_OK);
     EXPECT_EQ(seen("components_component_config")->edit_op, (uint32_t)EDIT_REMOVE);
     EXPECT_EQ(adds_of(root).front(), "/inventory-configurations/entity (sel) 4 1");
+    EXPECT_EQ(seen("components_parse_augments")->edit_op, (uint32_t)EDIT_DELETE);
     tesk_node_t *components = at(root, "components");
     EXPECT_EQ(components->edit_op, (uint32_t)EDIT_DELETE);
     EXPECT_TRUE(components->node_flags & NODE_OP_REWRITTEN);
@@ -633,7 +664,20 @@ TEST(RequestEdit, DeleteOfWholeContainersWritesTheDeleteBack)
     EXPECT_EQ(kind.rc, RC_OK);
     EXPECT_EQ(seen("components_integratedcircuit_config")->edit_op, (uint32_t)EDIT_REMOVE);
     EXPECT_EQ(seen_count("components_integratedcircuit_state"), 0u);
+    EXPECT_EQ(seen("components_component_integratedcircuit_parse_augments")->edit_op,
+              (uint32_t)EDIT_DELETE);
     EXPECT_EQ(at(kind, "components/component/integrated-circuit")->edit_op, (uint32_t)EDIT_DELETE);
+
+    // A list holder: the list walker is handed the holder as EDIT_REMOVE, the hook as EDIT_DELETE.
+    Req holder;
+    walk(holder,
+         comps(R"(<component><name>X</name><subcomponents nc:operation="delete"/></component>)"),
+         2);
+    EXPECT_EQ(holder.rc, RC_OK);
+    EXPECT_EQ(seen("components_subcomponent_config")->tag, "subcomponents");
+    EXPECT_EQ(seen("components_subcomponent_config")->edit_op, (uint32_t)EDIT_REMOVE);
+    EXPECT_EQ(seen("components_component_subcomponents_parse_augments")->edit_op,
+              (uint32_t)EDIT_DELETE);
 
     // A list node without children: every entry removed, the delete written back.
     Req list;
@@ -667,6 +711,18 @@ TEST(RequestWalk, ContainerMapperResults)
     Names skipped = starts(skip);
     EXPECT_EQ(std::count(skipped.begin(), skipped.end(), "lvla_components_temperature_instant"), 0);
 
+    // RC_SKIP in the merge pass of the walker's own replace leaves the node at
+    // once, and no pass flag behind (walk() checks).
+    Req replace;
+    g_cont_result = {{"components_fan_config", RC_SKIP}};
+    walk(replace,
+         comps(R"(<component><name>X</name><fan><config nc:operation="replace"><aug:x/>)"
+               R"(</config></fan></component>)"),
+         2);
+    EXPECT_EQ(replace.rc, RC_OK); // the augment child, refused if walked, was not
+    EXPECT_EQ(seen_count("components_fan_config"), 2u);
+    EXPECT_EQ(at(replace, "components/component/fan/config")->edit_op, (uint32_t)EDIT_MERGE);
+
     Req fail;
     g_cont_result = {{"components_component_config", kFault}};
     walk(fail, comps("<component><name>X</name><config/></component>"), OP_READ_CONFIG);
@@ -674,6 +730,18 @@ TEST(RequestWalk, ContainerMapperResults)
     EXPECT_EQ(fail.rc, kFault);
     Names s = starts(fail);
     EXPECT_EQ(Names(s.end() - 3, s.end()), config_whole()); // no child walked, walk-all ran
+}
+
+TEST(RequestWalk, EntryWalkAllPopsOnlyWhatItPushed)
+{
+    Req run;
+    tesk_fault_add("tesk_map_util_itree_stack_push", nullptr, 0, kFault);
+    walk(run, comps("<component><name>X</name></component>"), OP_READ_OPER, true);
+    tesk_fault_clear();
+    EXPECT_EQ(run.rc, RC_OK);
+    EXPECT_EQ(journal_of(run, "tesk_map_util_itree_stack_push").size(), 1u);
+    EXPECT_TRUE(journal_of(run, "tesk_map_util_itree_stack_pop").empty());
+    EXPECT_EQ(at(run, "components/component")->child_count, 1u);
 }
 
 TEST(RequestWalk, InstancesPushedByTheListMapperAreEachWalked)
@@ -704,10 +772,7 @@ TEST(RequestWalk, BrokenNodes)
     for (const char *path : {"components", "components/component"}) {
         SCOPED_TRACE(path);
         Req run;
-        Options opt;
-        ocptest::request(
-            run, [](tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *) { return 0u; },
-            comps("<component><name>X</name></component>"), opt);
+        load(run, comps("<component><name>X</name></component>"));
         tesk_node_t *node = at(run, path);
         node->children = nullptr;
         node->child_count = 3;
@@ -723,10 +788,7 @@ TEST(RequestWalk, BrokenNodes)
     for (const char *path : {"components/component/state/type", "components/component/config"}) {
         SCOPED_TRACE(path);
         Req run;
-        Options opt;
-        ocptest::request(
-            run, [](tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *) { return 0u; },
-            comps("<component><name>X</name><config/><state><type/></state></component>"), opt);
+        load(run, comps("<component><name>X</name><config/><state><type/></state></component>"));
         at(run, path)->tag = nullptr;
         run.rc =
             OCP_OX(lvla_components)(&run.ctx, at(run, "components"), tesk_tree_root(run.output));
@@ -740,9 +802,7 @@ TEST(RequestWalk, BrokenNodes)
 TEST(RequestWalk, MissingArguments)
 {
     Req run;
-    Options opt;
-    ocptest::request(
-        run, [](tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *) { return 0u; }, comps(""), opt);
+    load(run, comps(""));
     run.logs.clear();
     tesk_log_set_sink(
         [](void *arg, int channel, const char *line) {
@@ -775,9 +835,7 @@ TEST(RequestWalk, MissingArguments)
 TEST(RequestWalk, Defaults)
 {
     Req run;
-    Options opt;
-    ocptest::request(
-        run, [](tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *) { return 0u; }, comps(""), opt);
+    load(run, comps(""));
     tesk_node_t *root = at(run, "components");
     tesk_node_t *out = tesk_tree_root(run.output);
     // The list default checks nothing.

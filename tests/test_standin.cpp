@@ -8,9 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "bag/bag.h"
+#include "mirox/mirox.h"
 #include "ocoptical/ifmap.h"
 #include "platform/platform.h"
 #include "siblings/siblings.h"
+#include "support.h"
 #include "tesk/tesk_stub.h"
 
 namespace {
@@ -72,10 +75,7 @@ tesk_node_t *child(const tesk_node_t *n, const char *tag, unsigned nth = 0)
 
 std::vector<std::string> journal()
 {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < tesk_journal_count(); i++)
-        lines.push_back(tesk_journal_line(i));
-    return lines;
+    return ocptest::lines(tesk_journal_count, tesk_journal_line);
 }
 
 class Standin : public ::testing::Test {
@@ -646,6 +646,8 @@ TEST_F(Standin, PlatformUtilities)
     }
     EXPECT_EQ(nullptr, itoa(1, nullptr, 10));
     EXPECT_STREQ("Not found", zorb_strerror(TESK_RC_NOT_FOUND));
+    EXPECT_STREQ("No item at that path", zorb_strerror(MIROX_RC_NOT_FOUND));
+    EXPECT_STREQ("Record of another format", zorb_strerror(BAG_RC_WRONG_RECORD));
     EXPECT_STREQ("Unknown error 0x00001234", zorb_strerror(0x1234));
 
     platform_stub_reset_router_type_reads();

@@ -12,6 +12,7 @@
 
 #include "support.h"
 #include "support_entries.h"
+#include "support_journal.h"
 #include "support_memdb.h"
 
 namespace {
@@ -367,6 +368,40 @@ TEST(TemperatureAlarms, LookupsPerEntity)
     EXPECT_EQ(lookups(all_on, thresh), 27u);
     EXPECT_EQ(lookups(sensor(levels()), thresh), 24u);
     EXPECT_EQ(lookups(all_on, cls) - lookups(sensor({}), cls), 4u);
+}
+
+// Each alarm mapper reads the class first, then its levels' flags in its own
+// order (evaluation before notification), then the chosen threshold-value.
+TEST(TemperatureAlarms, LookupOrder)
+{
+    ocptest::Run run;
+    ocptest::reply(run, kOper,
+                   sensor(levels({"minor-lo", "minor-hi", "major-lo", "major-hi", "critical-lo",
+                                  "critical-hi"})),
+                   journaled());
+    Lines got;
+    for (const std::string &line : run.journal) {
+        if (line.rfind("tesk_map_get_node_info_mpls_static ", 0) == 0)
+            got.push_back("class");
+        else if (line.rfind("tesk_map_get_node_info_inv_thresh_static ", 0) == 0)
+            got.push_back(ocptest::journal_field(line, "level") + "/" +
+                          ocptest::journal_field(line, "leaf"));
+    }
+    Lines want;
+    auto mapper = [&](std::initializer_list<const char *> flag_levels, const char *value_level) {
+        want.push_back("class");
+        for (const char *l : flag_levels)
+            for (const char *leaf : {"threshold-evaluation", "threshold-notification-enabled"})
+                want.push_back(std::string(l) + "/" + leaf);
+        if (value_level)
+            want.push_back(std::string(value_level) + "/threshold-value");
+    };
+    mapper({"minor-lo", "minor-hi"}, "minor-hi");
+    mapper({"major-lo", "major-hi"}, "major-hi");
+    mapper({"minor-lo", "minor-hi", "major-lo", "major-hi", "critical-lo", "critical-hi"}, nullptr);
+    mapper({"critical-lo", "critical-hi"}, "critical-hi");
+    ASSERT_GE(got.size(), want.size());
+    EXPECT_EQ(Lines(got.end() - want.size(), got.end()), want);
 }
 
 // ---- the threshold walkers ------------------------------------------------------

@@ -1,15 +1,14 @@
 // Stand-in system database: items published by the host or a test, read
 // through binds that are counted until released.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "mirox/mirox_stub.h"
+#include "stub/stub_state.h"
 
 struct mirox_bind {
     std::string path;
@@ -18,41 +17,21 @@ struct mirox_bind {
 
 namespace {
 
-struct State {
-    std::mutex lock;
+using stub::text;
+
+struct Data {
     std::map<std::string, std::vector<unsigned char>> items;
-    std::map<std::string, uint32_t> refusals;
+    stub::codes refusals; // by bind path
     std::set<mirox_bind *> live;
     size_t bad_unbinds = 0;
     size_t buffers = 0;
-    std::vector<std::string> journal;
+    stub::journal journal;
 };
+using State = stub::guarded<Data>;
 
-State &state()
-{
-    static State s;
-    return s;
-}
-
-// Runs f on the state under its lock.
 template <typename F> auto locked(F f)
 {
-    State &s = state();
-    std::lock_guard<std::mutex> g(s.lock);
-    return f(s);
-}
-
-uint32_t journaled(State &s, const std::string &call, uint32_t rc, const std::string &tail = "")
-{
-    char result[16];
-    snprintf(result, sizeof result, "0x%08x", rc);
-    s.journal.push_back(call + " -> " + result + tail);
-    return rc;
-}
-
-const char *text(const char *s)
-{
-    return s ? s : "(null)";
+    return stub::locked<State>(f);
 }
 
 } // namespace
@@ -65,14 +44,14 @@ uint32_t _mirox_bind(mirox_handle_t *handle, const char *path, uint32_t flags)
         std::string call = std::string("_mirox_bind path=") + text(path) +
                            " flags=" + std::to_string(flags);
         if (!handle || !path || !*path)
-            return journaled(s, call, MIROX_RC_BAD_ARGS);
+            return s.journal.note(call, MIROX_RC_BAD_ARGS);
         auto refusal = s.refusals.find(path);
         if (refusal != s.refusals.end())
-            return journaled(s, call, refusal->second);
+            return s.journal.note(call, refusal->second);
         mirox_bind *bind = new mirox_bind{path, flags};
         s.live.insert(bind);
         *handle = bind;
-        return journaled(s, call, MIROX_RC_OK);
+        return s.journal.note(call, MIROX_RC_OK);
     });
 }
 
@@ -84,23 +63,23 @@ uint32_t mirox_item_get(mirox_handle_t handle, const char *item_path, uint32_t *
                            (what ? std::to_string(*what) : "(null)") +
                            " options=" + std::to_string(options);
         if (!s.live.count(handle))
-            return journaled(s, call, MIROX_RC_BAD_HANDLE);
+            return s.journal.note(call, MIROX_RC_BAD_HANDLE);
         if (!item_path || !what || !data || !length || options)
-            return journaled(s, call, MIROX_RC_BAD_ARGS);
+            return s.journal.note(call, MIROX_RC_BAD_ARGS);
         auto item = s.items.find(handle->path + item_path);
         if (item == s.items.end())
-            return journaled(s, call, MIROX_RC_NOT_FOUND);
+            return s.journal.note(call, MIROX_RC_NOT_FOUND);
         const std::vector<unsigned char> &bytes = item->second;
         void *copy = malloc(bytes.empty() ? 1 : bytes.size());
         if (!copy)
-            return journaled(s, call, MIROX_RC_NO_MEMORY);
+            return s.journal.note(call, MIROX_RC_NO_MEMORY);
         if (!bytes.empty())
             memcpy(copy, bytes.data(), bytes.size());
         *data = copy;
         *length = uint32_t(bytes.size());
         *what &= MIROX_ITEM_ALL;
         s.buffers++;
-        return journaled(s, call, MIROX_RC_OK, " length=" + std::to_string(bytes.size()));
+        return s.journal.note(call, MIROX_RC_OK, " length=" + std::to_string(bytes.size()));
     });
 }
 
@@ -109,11 +88,11 @@ uint32_t _mirox_unbind(mirox_handle_t handle)
     return locked([&](State &s) {
         if (!s.live.erase(handle)) {
             s.bad_unbinds++;
-            return journaled(s, "_mirox_unbind", MIROX_RC_BAD_HANDLE);
+            return s.journal.note("_mirox_unbind", MIROX_RC_BAD_HANDLE);
         }
         std::string call = "_mirox_unbind path=" + handle->path;
         delete handle;
-        return journaled(s, call, MIROX_RC_OK);
+        return s.journal.note(call, MIROX_RC_OK);
     });
 }
 
@@ -128,22 +107,15 @@ uint32_t mirox_stub_put(const char *path, const void *data, uint32_t length)
     });
 }
 
-size_t mirox_stub_item_count(void)
-{
-    return locked([](State &s) { return s.items.size(); });
-}
+STUB_READING(size_t, mirox_stub_item_count, s.items.size())
+STUB_READING(size_t, mirox_stub_binds_live, s.live.size())
+STUB_READING(size_t, mirox_stub_bad_unbinds, s.bad_unbinds)
+STUB_READING(size_t, mirox_stub_buffers_handed, s.buffers)
+STUB_JOURNAL_READERS(mirox_stub)
 
 void mirox_stub_refuse_bind(const char *path, uint32_t rc)
 {
-    if (!path)
-        return;
-    locked([&](State &s) {
-        if (rc)
-            s.refusals[path] = rc;
-        else
-            s.refusals.erase(path);
-        return 0;
-    });
+    locked([&](State &s) { return stub::set_code(s.refusals, path, rc); });
 }
 
 void mirox_stub_reset(void)
@@ -151,40 +123,8 @@ void mirox_stub_reset(void)
     locked([](State &s) {
         for (mirox_bind *b : s.live)
             delete b;
-        s.live.clear();
-        s.items.clear();
-        s.refusals.clear();
-        s.journal.clear();
-        s.bad_unbinds = 0;
-        s.buffers = 0;
+        s.reset();
         return 0;
-    });
-}
-
-size_t mirox_stub_binds_live(void)
-{
-    return locked([](State &s) { return s.live.size(); });
-}
-
-size_t mirox_stub_bad_unbinds(void)
-{
-    return locked([](State &s) { return s.bad_unbinds; });
-}
-
-size_t mirox_stub_buffers_handed(void)
-{
-    return locked([](State &s) { return s.buffers; });
-}
-
-size_t mirox_stub_journal_count(void)
-{
-    return locked([](State &s) { return s.journal.size(); });
-}
-
-const char *mirox_stub_journal_line(size_t i)
-{
-    return locked([&](State &s) -> const char * {
-        return i < s.journal.size() ? s.journal[i].c_str() : nullptr;
     });
 }
 

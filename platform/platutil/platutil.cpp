@@ -1,6 +1,8 @@
 // Small platform services: router type, integer formatting, result texts.
 #include <cstdio>
 
+#include "bag/bag.h"
+#include "mirox/mirox.h"
 #include "platform/platform.h"
 #include "tesk/tesk_stub.h"
 
@@ -29,6 +31,20 @@ constexpr CodeText kTexts[] = {
     {TESK_RC_NO_LIST, "No current list node"},
     {TESK_RC_STACK, "Stack error"},
     {TESK_RC_BAD_ARGS, "Missing argument"},
+    {MIROX_RC_BAD_ARGS, "Missing argument"},
+    {MIROX_RC_BAD_HANDLE, "Not a live bind"},
+    {MIROX_RC_NOT_FOUND, "No item at that path"},
+    {MIROX_RC_REFUSED, "Bind refused"},
+    {MIROX_RC_NO_MEMORY, "Out of memory"},
+    {BAG_RC_BAD_ARGS, "Missing argument"},
+    {BAG_RC_BAD_FORMAT, "Malformed record format"},
+    {BAG_RC_BAD_DATA, "Malformed or cut record"},
+    {BAG_RC_WRONG_RECORD, "Record of another format"},
+    {BAG_RC_NO_SESSION, "No registration session open"},
+    {BAG_RC_SESSION_OPEN, "Registration session already open"},
+    {BAG_RC_DUPLICATE, "Another format of that name is registered"},
+    {BAG_RC_NOT_DECODED, "Record holds nothing decoded"},
+    {BAG_RC_NO_MEMORY, "Out of memory"},
 };
 
 } // namespace

@@ -10,30 +10,74 @@
 
 namespace tesk {
 
+// Whether calls are journaled, and whether any fault is injected: the common
+// case, neither, costs a call next to nothing.
+extern TESK_HIDDEN bool g_journal_on;
+extern TESK_HIDDEN bool g_faults_on;
+
 // One framework call: checks the injected faults against the call's subjects
 // (path, list path, key or tag) and writes the journal line when it ends.
 // Arguments cost nothing while the journal is off.
 class TESK_HIDDEN Call {
 public:
-    explicit Call(const char *func);
+    explicit Call(const char *func) : func_(func), journal_(g_journal_on)
+    {
+        if (journal_)
+            line_ = func;
+    }
     Call(const Call &) = delete;
     Call &operator=(const Call &) = delete;
 
     // A text argument; a subject is also matched by fault injection.
-    Call &text(const char *key, const char *value, bool subject = false);
-    Call &num(const char *key, uint64_t value);
-    Call &ptr(const char *key, const void *value);
+    Call &text(const char *key, const char *value, bool subject = false)
+    {
+        if (subject && nsubjects_ < kMaxSubjects)
+            subjects_[nsubjects_++] = value;
+        if (journal_)
+            append(key, value);
+        return *this;
+    }
+    Call &num(const char *key, uint64_t value)
+    {
+        if (journal_)
+            append_num(key, value);
+        return *this;
+    }
+    Call &ptr(const char *key, const void *value)
+    {
+        if (journal_)
+            append_ptr(key, value);
+        return *this;
+    }
 
     // True when an injected fault takes this call over; *rc is its code.
-    bool faulted(uint32_t *rc);
+    bool faulted(uint32_t *rc) { return g_faults_on && match_fault(rc); }
     // True when the call ends before doing anything: an injected fault, or
     // arguments it cannot work with (TESK_RC_BAD_ARGS).
-    bool refused(bool args_ok, uint32_t *rc);
+    bool refused(bool args_ok, uint32_t *rc)
+    {
+        if (faulted(rc))
+            return true;
+        if (!args_ok)
+            *rc = TESK_RC_BAD_ARGS;
+        return !args_ok;
+    }
 
     // Journals the call with its result and hands the result back.
-    uint32_t end(uint32_t rc);
+    uint32_t end(uint32_t rc)
+    {
+        if (journal_)
+            journal(rc);
+        return rc;
+    }
 
 private:
+    void append(const char *key, const char *value);
+    void append_num(const char *key, uint64_t value);
+    void append_ptr(const char *key, const void *value);
+    bool match_fault(uint32_t *rc);
+    void journal(uint32_t rc);
+
     static constexpr int kMaxSubjects = 4;
     const char *func_;
     bool journal_;

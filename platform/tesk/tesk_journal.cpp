@@ -18,7 +18,6 @@ struct Fault {
     unsigned seen = 0; // matching calls so far
 };
 
-bool g_journal_on = false;
 std::vector<std::string> g_journal;
 std::vector<Fault> g_faults;
 
@@ -26,46 +25,32 @@ std::vector<Fault> g_faults;
 
 namespace tesk {
 
-Call::Call(const char *func) : func_(func), journal_(g_journal_on)
+bool g_journal_on = false;
+bool g_faults_on = false;
+
+void Call::append(const char *key, const char *value)
 {
-    if (journal_)
-        line_ = func;
+    line_ += ' ';
+    line_ += key;
+    line_ += '=';
+    line_ += value ? value : "(null)";
 }
 
-Call &Call::text(const char *key, const char *value, bool subject)
+void Call::append_num(const char *key, uint64_t value)
 {
-    if (subject && nsubjects_ < kMaxSubjects)
-        subjects_[nsubjects_++] = value;
-    if (journal_) {
-        line_ += ' ';
-        line_ += key;
-        line_ += '=';
-        line_ += value ? value : "(null)";
-    }
-    return *this;
+    char buf[24];
+    snprintf(buf, sizeof buf, "%" PRIu64, value);
+    append(key, buf);
 }
 
-Call &Call::num(const char *key, uint64_t value)
+void Call::append_ptr(const char *key, const void *value)
 {
-    if (journal_) {
-        char buf[24];
-        snprintf(buf, sizeof buf, "%" PRIu64, value);
-        return text(key, buf);
-    }
-    return *this;
+    char buf[24];
+    snprintf(buf, sizeof buf, "%p", value);
+    append(key, buf);
 }
 
-Call &Call::ptr(const char *key, const void *value)
-{
-    if (journal_) {
-        char buf[24];
-        snprintf(buf, sizeof buf, "%p", value);
-        return text(key, buf);
-    }
-    return *this;
-}
-
-bool Call::faulted(uint32_t *rc)
+bool Call::match_fault(uint32_t *rc)
 {
     for (Fault &f : g_faults) {
         if (f.func != func_)
@@ -86,24 +71,12 @@ bool Call::faulted(uint32_t *rc)
     return false;
 }
 
-bool Call::refused(bool args_ok, uint32_t *rc)
+void Call::journal(uint32_t rc)
 {
-    if (faulted(rc))
-        return true;
-    if (!args_ok)
-        *rc = TESK_RC_BAD_ARGS;
-    return !args_ok;
-}
-
-uint32_t Call::end(uint32_t rc)
-{
-    if (journal_) {
-        char buf[24];
-        snprintf(buf, sizeof buf, " -> 0x%08x", rc);
-        line_ += buf;
-        g_journal.push_back(std::move(line_));
-    }
-    return rc;
+    char buf[24];
+    snprintf(buf, sizeof buf, " -> 0x%08x", rc);
+    line_ += buf;
+    g_journal.push_back(std::move(line_));
 }
 
 } // namespace tesk
@@ -112,7 +85,7 @@ extern "C" {
 
 void tesk_journal_enable(int on)
 {
-    g_journal_on = on != 0;
+    tesk::g_journal_on = on != 0;
 }
 
 void tesk_journal_clear(void)
@@ -141,11 +114,13 @@ void tesk_fault_add(const char *func, const char *match, unsigned nth, uint32_t 
     f.nth = nth;
     f.rc = rc;
     g_faults.push_back(std::move(f));
+    tesk::g_faults_on = true;
 }
 
 void tesk_fault_clear(void)
 {
     g_faults.clear();
+    tesk::g_faults_on = false;
 }
 
 } // extern "C"

@@ -3,18 +3,55 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unordered_map>
+#include <string_view>
 
 #include "tesk_internal.h"
+#include "tesk_pool.h"
 
 namespace {
 
-// Live tesk_strdup copies and their owner labels.
-std::unordered_map<const char *, std::string> &live_copies()
+// Live tesk_strdup copies: the texts and their owner labels in one arena,
+// known by address. The owners are few, so each label is kept once.
+struct Copies {
+    struct Slot {
+        uint32_t hash = 0;
+        const char *copy = nullptr;
+        const char *owner = nullptr;
+        bool empty() const { return copy == nullptr; }
+    };
+    tesk::Arena arena;
+    tesk::Interner owners;
+    tesk::Table<Slot> live;
+
+    static uint32_t hash(const char *p) { return tesk::hash_mix(0, (uintptr_t)p); }
+
+    Slot *find(const char *p)
+    {
+        return live.find(hash(p), [&](const Slot &s) { return s.copy == p; });
+    }
+
+    char *add(const char *text, const char *owner)
+    {
+        std::string_view t(text);
+        char *copy = (char *)arena.alloc(t.size() + 1, 1);
+        memcpy(copy, text, t.size() + 1);
+        const char *label = owners[owners.add(arena, owner ? owner : "")].text;
+        live.insert(Slot{hash(copy), copy, label});
+        return copy;
+    }
+
+    void clear()
+    {
+        live.clear();
+        owners.clear();
+        arena.release();
+    }
+};
+
+Copies &copies()
 {
-    static std::unordered_map<const char *, std::string> copies;
-    return copies;
+    static Copies c;
+    return c;
 }
 
 int bounded_copy(const char *func, const char *caller, char *dst, size_t dst_size,
@@ -51,29 +88,25 @@ char *tesk_strdup(const char *text, const char *owner)
 {
     if (!text)
         return nullptr;
-    char *copy = strdup(text);
-    if (copy)
-        live_copies().emplace(copy, owner ? owner : "");
-    tesk::Call("tesk_strdup").text("text", text).text("owner", owner).end(copy ? 0 : ENOMEM);
+    char *copy = copies().add(text, owner);
+    tesk::Call("tesk_strdup").text("text", text).text("owner", owner).end(0);
     return copy;
 }
 
 const char *tesk_strdup_owner(const char *text)
 {
-    auto it = live_copies().find(text);
-    return it == live_copies().end() ? nullptr : it->second.c_str();
+    Copies::Slot *s = copies().find(text);
+    return s ? s->owner : nullptr;
 }
 
 size_t tesk_strdup_live(void)
 {
-    return live_copies().size();
+    return copies().live.size();
 }
 
 void tesk_strdup_free_all(void)
 {
-    for (auto &entry : live_copies())
-        free(const_cast<char *>(entry.first));
-    live_copies().clear();
+    copies().clear();
 }
 
 int tesk_strncpy_s(const char *caller, char *dst, size_t dst_size, const char *src,

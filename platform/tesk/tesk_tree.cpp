@@ -1,28 +1,36 @@
 // Data trees: input building, path adds, keyed list entries, and the
 // contiguous layout handed to readers.
 //
-// While a tree is built its nodes live in a deque (their addresses never
-// move) with side records of their children: one group per distinct tag, and
-// for a list tag its entries, its current entry and a hash of its entries by
-// key. Finalize copies the records into one array in which every node's
-// children are contiguous.
+// While a tree is built its nodes live in a pool (their addresses never move),
+// each linked to its children in insertion order. The children of one node
+// that share a tag form a group: a single node, or a list with its entries,
+// its current entry and its entries by key in a table of the tree. A node
+// chains its groups, which were mostly made together and so sit together;
+// a node with many also has them hashed. Tags and namespaces are interned,
+// so groups compare by number. An absolute path starts from the deepest node
+// the previous one reached on a common prefix, unless a list's current entry
+// changed since. Finalize copies the records into one array in which every
+// node's children are contiguous. Nodes, groups, lists and texts come from
+// the tree's arena: freeing a tree is a handful of frees, whatever its size.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "tesk_internal.h"
+#include "tesk_pool.h"
 
 namespace {
 
-constexpr uint32_t kNone = UINT32_MAX;
-// Above this many distinct child tags a node indexes them by hash.
-constexpr size_t kGroupIndexAt = 8;
+using tesk::hash_mix;
+using tesk::hash_text;
+using tesk::kNone;
+
+// Above this many groups a node finds them by hash.
+constexpr uint32_t kGroupIndexAt = 8;
 
 // Schema paths that are lists whether or not a caller ever starts an entry.
 constexpr std::string_view kListPaths[] = {
@@ -42,112 +50,113 @@ bool builtin_list_path(std::string_view path)
     return false;
 }
 
-struct List {
-    std::vector<uint32_t> entries;
-    uint32_t current = kNone;
-    std::string_view key_tag = "name";
-    std::unordered_map<std::string_view, uint32_t> by_key;
-};
-
-// The children of one node that share a tag: a single node, or a list.
-struct Group {
-    std::string_view tag;
-    uint32_t node = kNone;
-    List *list = nullptr;
-};
+// Tags joined by '/', none empty; an absolute path starts with one. The first
+// `known` bytes are a prefix of a path found valid before.
+bool valid_path(std::string_view path, bool absolute, size_t known = 0)
+{
+    size_t lead = absolute ? 1 : 0;
+    if (path.size() <= lead || (path[0] == '/') != absolute || path.back() == '/')
+        return false;
+    return path.find("//", known > 1 ? known - 1 : 0) == std::string_view::npos;
+}
 
 struct Node {
     tesk_node_t rec{};
     uint32_t parent = kNone;
-    List *entry_of = nullptr; // the list this node is an entry of
-    std::vector<uint32_t> kids;
-    std::vector<Group> groups;
-    std::unique_ptr<std::unordered_map<std::string_view, size_t>> group_index;
+    uint32_t tag = kNone; // interned
+    uint32_t first_kid = kNone;
+    uint32_t last_kid = kNone;
+    uint32_t next_sibling = kNone;
+    uint32_t kid_count = 0;
+    uint32_t first_group = kNone;
+    uint32_t group_count = 0;
+    uint32_t *group_slots = nullptr; // hashed groups, past kGroupIndexAt
+    uint32_t list = kNone;       // the list this node is an entry of
+    uint32_t next_entry = kNone; // in that list
 };
 
-// Copies of values; blocks never move, so copies stay put.
-class Arena {
-public:
-    const char *copy(std::string_view s)
-    {
-        size_t n = s.size() + 1;
-        if (n > kBlock) {
-            big_.push_back(std::make_unique<char[]>(n));
-            return fill(big_.back().get(), s);
-        }
-        if (blocks_.empty() || used_ + n > kBlock) {
-            blocks_.push_back(std::make_unique<char[]>(kBlock));
-            used_ = 0;
-        }
-        char *p = blocks_.back().get() + used_;
-        used_ += n;
-        return fill(p, s);
-    }
-
-private:
-    static constexpr size_t kBlock = 64 * 1024;
-    static const char *fill(char *p, std::string_view s)
-    {
-        memcpy(p, s.data(), s.size());
-        p[s.size()] = '\0';
-        return p;
-    }
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::vector<std::unique_ptr<char[]>> big_;
-    size_t used_ = 0;
+struct List {
+    uint32_t tag = kNone; // of its entries
+    uint32_t key_tag = kNone;
+    uint32_t key_set = kNone; // its entries' keys in the key table
+    uint32_t first = kNone;
+    uint32_t last = kNone;
+    uint32_t current = kNone;
 };
 
-// A path is "/tag/tag..." with no empty tag.
-bool valid_absolute(std::string_view path)
+// The children of one node with one tag.
+constexpr uint32_t kListRef = 0x80000000u;
+struct Group {
+    uint32_t tag = kNone;
+    uint32_t ref = 0; // a node, or a list with kListRef
+    uint32_t next = kNone; // of the same parent
+};
+
+// Slots of the hashed groups of a node with this many: at most half full.
+uint32_t group_capacity(uint32_t count)
 {
-    if (path.size() < 2 || path[0] != '/' || path.back() == '/')
-        return false;
-    return path.find("//") == std::string_view::npos;
+    uint32_t c = 1;
+    while (c < count)
+        c <<= 1;
+    return 2 * c;
 }
 
-bool valid_relative(std::string_view path)
-{
-    if (path.empty() || path[0] == '/' || path.back() == '/')
-        return false;
-    return path.find("//") == std::string_view::npos;
-}
+// An entry of a list by the value of its key; a list's key set changes with
+// its key tag, which leaves the keys of the old one unreachable.
+struct KeySlot {
+    uint32_t hash = 0;
+    uint32_t set = kNone;
+    uint32_t entry = kNone;
+    const char *key = nullptr;
+    bool empty() const { return set == kNone; }
+};
 
 } // namespace
 
 struct tesk_tree {
-    explicit tesk_tree(tesk_tree_kind_t k) : kind(k) { new_node(kNone, {}, nullptr); }
+    explicit tesk_tree(tesk_tree_kind_t k) : kind(k)
+    {
+        new_node(kNone, kNone, nullptr);
+        name_tag = texts.add(arena, "name");
+    }
 
     tesk_tree_kind_t kind;
-    std::deque<Node> nodes; // nodes[0] is the root
-    std::deque<List> lists;
-    std::unordered_map<std::string_view, const char *> interned; // tags and namespaces
-    std::unordered_set<std::string> list_paths; // lists that callers started
-    Arena arena;
+    tesk::Arena arena; // first in, last out: everything below lives in it
+    tesk::Pool<Node> nodes{arena}; // nodes[0] is the root
+    tesk::Pool<Group> groups{arena};
+    tesk::Pool<List> lists{arena};
+    tesk::Interner texts;      // tags and namespaces
+    tesk::Interner list_paths; // lists that callers started
+    tesk::Table<KeySlot> keys;
+    uint32_t name_tag = kNone;
+    uint32_t key_sets = 0;
+    uint64_t list_epoch = 0; // counts changes of a list's current entry
+
+    // The nodes the last absolute path reached, by the end of each tag.
+    struct Step {
+        size_t end;
+        uint32_t node;
+    };
+    struct {
+        std::vector<char> path;
+        std::vector<Step> steps;
+        uint64_t epoch = 0;
+    } last;
+
     // The finalized layout, and child arrays grown on it afterwards.
     std::vector<std::unique_ptr<tesk_node_t[]>> view;
     size_t view_extra = 0;
+    const char *last_ns = nullptr;
 
-    Node &at(uint32_t i) { return nodes[i]; }
-
-    const char *intern(std::string_view s)
-    {
-        if (s.data() == nullptr)
-            return nullptr;
-        auto it = interned.find(s);
-        if (it != interned.end())
-            return it->second;
-        const char *copy = arena.copy(s);
-        interned.emplace(std::string_view(copy, s.size()), copy);
-        return copy;
-    }
+    const char *text_of(uint32_t id) const { return id == kNone ? nullptr : texts[id].text; }
 
     const char *intern_ns(const char *ns)
     {
         if (!ns)
             return nullptr;
-        if (last_ns_ && strcmp(last_ns_, ns) == 0)
-            return last_ns_;
-        return last_ns_ = intern(ns);
+        if (last_ns && strcmp(last_ns, ns) == 0)
+            return last_ns;
+        return last_ns = texts[texts.add(arena, ns)].text;
     }
 
     bool is_build_node(const tesk_node_t *n) const
@@ -155,159 +164,271 @@ struct tesk_tree {
         return n->fw_id != 0 && n->fw_id <= nodes.size() && &nodes[n->fw_id - 1].rec == n;
     }
 
-    bool is_list_path(std::string_view path) const
+    bool is_list_path(std::string_view path)
     {
-        return builtin_list_path(path) || list_paths.count(std::string(path)) != 0;
+        return builtin_list_path(path) ||
+               (!list_paths.empty() && list_paths.find(path, hash_text(path)) != kNone);
     }
 
     void remember_list_path(std::string_view path)
     {
         if (!path.empty() && !builtin_list_path(path))
-            list_paths.emplace(path);
+            list_paths.add(arena, path);
     }
 
-    uint32_t new_node(uint32_t parent, std::string_view tag, const char *ns)
+    uint32_t new_node(uint32_t parent, uint32_t tag, const char *ns)
     {
-        uint32_t idx = (uint32_t)nodes.size();
-        nodes.emplace_back();
-        Node &n = nodes.back();
-        n.rec.tag = intern(tag);
+        uint32_t idx = nodes.add();
+        Node &n = nodes[idx];
+        n.rec.tag = text_of(tag);
         n.rec.ns = intern_ns(ns);
         n.rec.edit_op = EDIT_MERGE;
         n.rec.owner = this;
         n.rec.fw_id = idx + 1;
         n.parent = parent;
-        if (parent != kNone)
-            nodes[parent].kids.push_back(idx);
+        n.tag = tag;
+        if (parent != kNone) {
+            Node &p = nodes[parent];
+            if (p.last_kid == kNone)
+                p.first_kid = idx;
+            else
+                nodes[p.last_kid].next_sibling = idx;
+            p.last_kid = idx;
+            p.kid_count++;
+        }
         return idx;
     }
 
-    Group *find_group(Node &p, std::string_view tag)
+    uint32_t tag_id(std::string_view tag) { return texts.add(arena, tag); }
+
+    // By the tag's text: a node with few groups compares their tags, which
+    // needs no hash of the text.
+    Group *find_group(uint32_t parent, std::string_view tag)
     {
-        if (p.group_index) {
-            auto it = p.group_index->find(tag);
-            return it == p.group_index->end() ? nullptr : &p.groups[it->second];
+        const Node &p = nodes[parent];
+        if (p.group_slots) {
+            uint32_t t = texts.find(tag, hash_text(tag));
+            return t == kNone ? nullptr : find_group(parent, t);
         }
-        for (Group &g : p.groups)
-            if (g.tag == tag)
-                return &g;
+        for (uint32_t g = p.first_group; g != kNone; g = groups[g].next)
+            if (texts[groups[g].tag].view() == tag)
+                return &groups[g];
         return nullptr;
     }
 
-    void add_group(Node &p, const Group &g)
+    Group *find_group(uint32_t parent, uint32_t tag)
     {
-        p.groups.push_back(g);
-        if (!p.group_index && p.groups.size() > kGroupIndexAt) {
-            p.group_index = std::make_unique<std::unordered_map<std::string_view, size_t>>();
-            for (size_t i = 0; i < p.groups.size(); i++)
-                p.group_index->emplace(p.groups[i].tag, i);
-        } else if (p.group_index) {
-            p.group_index->emplace(g.tag, p.groups.size() - 1);
+        const Node &p = nodes[parent];
+        if (p.group_slots) {
+            uint32_t mask = group_capacity(p.group_count) - 1;
+            for (uint32_t i = texts[tag].hash & mask; p.group_slots[i] != kNone; i = (i + 1) & mask)
+                if (groups[p.group_slots[i]].tag == tag)
+                    return &groups[p.group_slots[i]];
+            return nullptr;
         }
+        for (uint32_t g = p.first_group; g != kNone; g = groups[g].next)
+            if (groups[g].tag == tag)
+                return &groups[g];
+        return nullptr;
+    }
+
+    void index_group(uint32_t *slots, uint32_t capacity, uint32_t group)
+    {
+        uint32_t mask = capacity - 1;
+        uint32_t i = texts[groups[group].tag].hash & mask;
+        while (slots[i] != kNone)
+            i = (i + 1) & mask;
+        slots[i] = group;
+    }
+
+    // A node's index lives in the arena next to its other records; one that
+    // fills up is made anew, twice the size, and the old one is left there.
+    void add_group(uint32_t parent, uint32_t tag, uint32_t ref)
+    {
+        uint32_t idx = groups.add();
+        Node &p = nodes[parent];
+        groups[idx] = Group{tag, ref, p.first_group};
+        p.first_group = idx;
+        if (++p.group_count <= kGroupIndexAt)
+            return;
+        uint32_t capacity = group_capacity(p.group_count);
+        if (p.group_slots && capacity == group_capacity(p.group_count - 1)) {
+            index_group(p.group_slots, capacity, idx);
+            return;
+        }
+        p.group_slots = (uint32_t *)arena.alloc(capacity * sizeof(uint32_t), alignof(uint32_t));
+        memset(p.group_slots, 0xff, capacity * sizeof(uint32_t)); // kNone
+        for (uint32_t g = idx; g != kNone; g = groups[g].next)
+            index_group(p.group_slots, capacity, g);
     }
 
     // First child of node idx with this tag, when it is a single node.
-    uint32_t single_child(uint32_t idx, std::string_view tag)
+    uint32_t single_child(uint32_t idx, uint32_t tag)
     {
-        Group *g = find_group(nodes[idx], tag);
-        return g && !g->list ? g->node : kNone;
+        Group *g = find_group(idx, tag);
+        return g && !(g->ref & kListRef) ? g->ref : kNone;
     }
 
-    void index_entry(List *l, uint32_t entry)
+    KeySlot *find_key(uint32_t set, const char *key)
     {
-        uint32_t key = single_child(entry, l->key_tag);
+        return keys.find(hash_mix(hash_text(key), set), [&](const KeySlot &k) {
+            return k.set == set && strcmp(k.key, key) == 0;
+        });
+    }
+
+    // The first entry with a key keeps it.
+    void add_key(uint32_t set, const char *key, uint32_t entry)
+    {
+        if (!find_key(set, key))
+            keys.insert(KeySlot{hash_mix(hash_text(key), set), set, entry, key});
+    }
+
+    void index_entry(uint32_t list, uint32_t entry)
+    {
+        uint32_t key = single_child(entry, lists[list].key_tag);
         if (key != kNone && nodes[key].rec.value)
-            l->by_key.emplace(nodes[key].rec.value, entry);
+            add_key(lists[list].key_set, nodes[key].rec.value, entry);
     }
 
-    uint32_t new_entry(uint32_t parent, std::string_view tag, List *l, const char *ns)
+    void set_current(List &l, uint32_t entry)
     {
-        uint32_t e = new_node(parent, tag, ns);
-        nodes[e].entry_of = l;
-        l->entries.push_back(e);
-        l->current = e;
+        l.current = entry;
+        list_epoch++;
+    }
+
+    uint32_t new_entry(uint32_t parent, uint32_t list, const char *ns)
+    {
+        List &l = lists[list];
+        uint32_t e = new_node(parent, l.tag, ns);
+        nodes[e].list = list;
+        if (l.last == kNone)
+            l.first = e;
+        else
+            nodes[l.last].next_entry = e;
+        l.last = e;
+        set_current(l, e);
         return e;
     }
 
-    // The list of the group of tag under parent, made one if it is not yet.
-    List *list_group(uint32_t parent, std::string_view tag)
+    uint32_t new_list(uint32_t tag)
     {
-        Group *g = find_group(nodes[parent], tag);
+        uint32_t idx = lists.add();
+        List &l = lists[idx];
+        l.tag = tag;
+        l.key_tag = name_tag;
+        l.key_set = key_sets++;
+        return idx;
+    }
+
+    // The list of the group of tag under parent, made one if it is not yet. A
+    // single node becomes the list's first and current entry, so what a path
+    // reached through it stays the same.
+    uint32_t list_group(uint32_t parent, uint32_t tag)
+    {
+        Group *g = find_group(parent, tag);
         if (!g) {
-            lists.emplace_back();
-            add_group(nodes[parent], Group{intern(tag), kNone, &lists.back()});
-            return &lists.back();
+            uint32_t list = new_list(tag);
+            add_group(parent, tag, list | kListRef);
+            return list;
         }
-        if (!g->list) {
-            lists.emplace_back();
-            List *l = &lists.back();
-            if (g->node != kNone) {
-                l->entries.push_back(g->node);
-                l->current = g->node;
-                nodes[g->node].entry_of = l;
-                index_entry(l, g->node);
-            }
-            g->list = l;
-            g->node = kNone;
-        }
-        return g->list;
+        if (g->ref & kListRef)
+            return g->ref & ~kListRef;
+        uint32_t node = g->ref;
+        uint32_t list = new_list(tag);
+        g->ref = list | kListRef;
+        List &l = lists[list];
+        l.first = l.last = l.current = node;
+        nodes[node].list = list;
+        index_entry(list, node);
+        return list;
     }
 
     // One tag of a path below parent; prefix is the schema path up to it.
     uint32_t step(uint32_t parent, std::string_view tag, std::string_view prefix,
                   const char *ns, bool new_instance)
     {
-        Group *g = find_group(nodes[parent], tag);
         if (new_instance) {
             remember_list_path(prefix);
-            List *l = list_group(parent, tag);
-            return new_entry(parent, tag, l, ns);
+            return new_entry(parent, list_group(parent, tag_id(tag)), ns);
         }
+        Group *g = find_group(parent, tag);
         if (!g) {
-            if (!prefix.empty() && is_list_path(prefix)) {
-                List *l = list_group(parent, tag);
-                return new_entry(parent, tag, l, ns);
-            }
-            uint32_t idx = new_node(parent, tag, ns);
-            add_group(nodes[parent], Group{nodes[idx].rec.tag, idx, nullptr});
+            uint32_t t = tag_id(tag);
+            if (is_list_path(prefix))
+                return new_entry(parent, list_group(parent, t), ns);
+            uint32_t idx = new_node(parent, t, ns);
+            add_group(parent, t, idx);
             return idx;
         }
-        if (g->list) {
-            List *l = g->list;
-            return l->current != kNone ? l->current : new_entry(parent, tag, l, ns);
+        if (!(g->ref & kListRef))
+            return g->ref;
+        uint32_t list = g->ref & ~kListRef;
+        uint32_t cur = lists[list].current;
+        return cur != kNone ? cur : new_entry(parent, list, ns);
+    }
+
+    // Walks the tags of full from offset pos below cur; steps, when given,
+    // gets the node reached at the end of each tag.
+    uint32_t walk(uint32_t cur, std::string_view full, size_t pos, const char *ns,
+                  bool new_instance, std::vector<Step> *steps)
+    {
+        while (true) {
+            size_t end = std::min(full.find('/', pos), full.size());
+            bool last_tag = end == full.size();
+            cur = step(cur, full.substr(pos, end - pos), full.substr(0, end), ns,
+                       last_tag && new_instance);
+            if (steps)
+                steps->push_back({end, cur});
+            if (last_tag)
+                return cur;
+            pos = end + 1;
         }
-        return g->node;
+    }
+
+    // Bytes path shares with the last absolute path resolved.
+    size_t known_prefix(std::string_view path) const
+    {
+        return tesk::common_prefix(path, {last.path.data(), last.path.size()});
+    }
+
+    // A valid absolute path from the root, which shares `common` bytes with
+    // the last one. The tags they share lead where they led then while no
+    // current entry has changed; a new instance is always started anew.
+    uint32_t resolve(std::string_view path, size_t common, const char *ns, bool new_instance)
+    {
+        uint32_t cur = 0;
+        size_t pos = 1;
+        size_t reuse = 0;
+        if (last.epoch == list_epoch) {
+            for (const Step &s : last.steps) {
+                bool boundary = s.end == path.size() || (s.end < path.size() && path[s.end] == '/');
+                if (s.end > common || !boundary || (new_instance && s.end == path.size()))
+                    break;
+                cur = s.node;
+                pos = s.end + 1;
+                reuse++;
+            }
+        }
+        if (pos > path.size())
+            return cur;
+        last.steps.resize(reuse);
+        cur = walk(cur, path, pos, ns, new_instance, &last.steps);
+        last.path.resize(path.size());
+        memcpy(last.path.data(), path.data(), path.size());
+        last.epoch = list_epoch;
+        return cur;
     }
 
     // Schema path of a build node ("" for the root).
     std::string schema_path(uint32_t idx)
     {
-        std::vector<const char *> tags;
+        std::vector<uint32_t> chain;
         for (; idx != kNone && idx != 0; idx = nodes[idx].parent)
-            tags.push_back(nodes[idx].rec.tag ? nodes[idx].rec.tag : "");
+            chain.push_back(idx);
         std::string path;
-        for (auto it = tags.rbegin(); it != tags.rend(); ++it)
-            path.append("/").append(*it);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            path.append("/").append(texts[nodes[*it].tag].view());
         return path;
-    }
-
-    // Walks "a/b/c" below from; full is from's schema path followed by rel.
-    uint32_t resolve(uint32_t from, std::string_view rel, std::string_view full,
-                     size_t rel_at, const char *ns, bool new_instance)
-    {
-        uint32_t cur = from;
-        size_t pos = 0;
-        while (true) {
-            size_t end = rel.find('/', pos);
-            bool last = end == std::string_view::npos;
-            std::string_view tag = rel.substr(pos, last ? std::string_view::npos : end - pos);
-            std::string_view prefix =
-                full.substr(0, last ? std::string_view::npos : rel_at + end);
-            cur = step(cur, tag, prefix, ns, last && new_instance);
-            if (last)
-                return cur;
-            pos = end + 1;
-        }
     }
 
     // A value lands on a node; a selection leaves what is there.
@@ -327,25 +448,27 @@ struct tesk_tree {
         set_value(n.rec, value);
         if (n.rec.value == old || n.parent == kNone)
             return;
-        List *l = nodes[n.parent].entry_of;
-        if (!l || l->key_tag != std::string_view(n.rec.tag ? n.rec.tag : ""))
+        uint32_t list = nodes[n.parent].list;
+        if (list == kNone || lists[list].key_tag != n.tag)
             return;
+        uint32_t set = lists[list].key_set;
         if (old) {
-            auto it = l->by_key.find(old);
-            if (it != l->by_key.end() && it->second == n.parent)
-                l->by_key.erase(it);
+            KeySlot *k = find_key(set, old);
+            if (k && k->entry == n.parent)
+                keys.erase(k);
         }
-        l->by_key.emplace(n.rec.value, n.parent);
+        add_key(set, n.rec.value, n.parent);
     }
 
-    void set_key_tag(List *l, std::string_view key_tag)
+    void set_key_tag(uint32_t list, std::string_view key_tag)
     {
-        if (l->key_tag == key_tag)
+        List &l = lists[list];
+        if (texts[l.key_tag].view() == key_tag)
             return;
-        l->key_tag = intern(key_tag);
-        l->by_key.clear();
-        for (uint32_t e : l->entries)
-            index_entry(l, e);
+        l.key_tag = tag_id(key_tag);
+        l.key_set = key_sets++;
+        for (uint32_t e = l.first; e != kNone; e = nodes[e].next_entry)
+            index_entry(list, e);
     }
 
     // Child of a finalized node reached by tag, made when missing: the child
@@ -357,11 +480,11 @@ struct tesk_tree {
                 if (parent->children[i].tag && tag == parent->children[i].tag)
                     return &parent->children[i];
         uint32_t count = parent->children ? parent->child_count : 0;
-        auto grown = std::make_unique<tesk_node_t[]>(count + 1);
+        std::unique_ptr<tesk_node_t[]> grown(new tesk_node_t[count + 1]());
         if (count)
             memcpy(grown.get(), parent->children, count * sizeof(tesk_node_t));
         tesk_node_t &child = grown[count];
-        child.tag = intern(tag);
+        child.tag = texts[tag_id(tag)].text;
         child.ns = intern_ns(ns);
         child.edit_op = EDIT_MERGE;
         child.node_flags = NODE_IS_LEAF;
@@ -378,10 +501,9 @@ struct tesk_tree {
     {
         size_t pos = 0;
         while (true) {
-            size_t end = rel.find('/', pos);
-            bool last = end == std::string_view::npos;
-            from = view_child(from, rel.substr(pos, last ? std::string_view::npos : end - pos), ns);
-            if (last)
+            size_t end = std::min(rel.find('/', pos), rel.size());
+            from = view_child(from, rel.substr(pos, end - pos), ns);
+            if (end == rel.size())
                 return from;
             pos = end + 1;
         }
@@ -391,25 +513,26 @@ struct tesk_tree {
     {
         view.clear();
         view_extra = 0;
-        size_t count = nodes.size() - 1;
-        auto layout = std::make_unique<tesk_node_t[]>(count ? count : 1);
-        // Breadth first: each node's children are copied side by side.
-        std::vector<std::pair<uint32_t, tesk_node_t *>> queue;
-        queue.reserve(nodes.size());
-        queue.emplace_back(0, &nodes[0].rec);
+        uint32_t count = nodes.size() - 1;
+        // Every slot is written below.
+        std::unique_ptr<tesk_node_t[]> layout(new tesk_node_t[count ? count : 1]);
+        // Breadth first, each node's children side by side: layout[i] holds
+        // the copy of order[i + 1].
+        std::vector<uint32_t> order;
+        order.reserve(nodes.size());
+        order.push_back(0);
         size_t next = 0;
-        for (size_t q = 0; q < queue.size(); q++) {
-            auto [idx, out] = queue[q];
-            Node &b = nodes[idx];
-            tesk_node_t *kids = b.kids.empty() ? nullptr : &layout[next];
-            for (uint32_t kid : b.kids) {
-                layout[next] = nodes[kid].rec;
-                queue.emplace_back(kid, &layout[next]);
-                next++;
+        for (size_t q = 0; q < order.size(); q++) {
+            Node &b = nodes[order[q]];
+            tesk_node_t *out = q == 0 ? &b.rec : &layout[q - 1];
+            tesk_node_t *kids = b.first_kid == kNone ? nullptr : &layout[next];
+            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling) {
+                layout[next++] = nodes[k].rec;
+                order.push_back(k);
             }
             for (tesk_node_t *rec : {out, &b.rec}) {
                 rec->children = kids;
-                rec->child_count = (uint32_t)b.kids.size();
+                rec->child_count = b.kid_count;
                 rec->node_flags &= ~(NODE_IS_LEAF | NODE_CHILDREN_VALID | NODE_HAS_VALUE);
                 rec->node_flags |= kids ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
                 if (rec->value)
@@ -419,9 +542,6 @@ struct tesk_tree {
         view.push_back(std::move(layout));
         return &nodes[0].rec;
     }
-
-private:
-    const char *last_ns_ = nullptr;
 };
 
 namespace {
@@ -431,23 +551,23 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
                      uint32_t new_list_instance)
 {
     std::string_view p(path);
-    tesk_node_t *rec;
-    uint32_t idx = kNone;
-    if (p[0] == '/') {
-        if (!valid_absolute(p))
-            return TESK_RC_BAD_PATH;
-        idx = t->resolve(0, p.substr(1), p, 1, ns, new_list_instance != 0);
-    } else if (!valid_relative(p)) {
+    bool absolute = p[0] == '/';
+    size_t known = absolute ? t->known_prefix(p) : 0;
+    if (!valid_path(p, absolute, known))
         return TESK_RC_BAD_PATH;
+    uint32_t idx = kNone;
+    if (absolute) {
+        idx = t->resolve(p, known, ns, new_list_instance != 0);
     } else if (t->is_build_node(at)) {
         uint32_t from = at->fw_id - 1;
         std::string full = t->schema_path(from);
-        size_t rel_at = full.size() + 1;
+        size_t pos = full.size() + 1;
         full.append("/").append(p);
-        idx = t->resolve(from, p, full, rel_at, ns, new_list_instance != 0);
+        idx = t->walk(from, full, pos, ns, new_list_instance != 0, nullptr);
     }
+    tesk_node_t *rec;
     if (idx != kNone) {
-        rec = &t->at(idx).rec;
+        rec = &t->nodes[idx].rec;
         t->set_build_value(idx, value);
     } else {
         rec = t->view_resolve(at, p, ns);
@@ -492,11 +612,12 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
     if (parent && !tree->is_build_node(parent))
         return nullptr;
     uint32_t p = parent ? parent->fw_id - 1 : 0;
-    uint32_t idx = tree->new_node(p, tag, ns);
-    if (!tree->find_group(tree->at(p), tag))
-        tree->add_group(tree->at(p), Group{tree->at(idx).rec.tag, idx, nullptr});
+    uint32_t t = tree->tag_id(tag);
+    uint32_t idx = tree->new_node(p, t, ns);
+    if (!tree->find_group(p, t))
+        tree->add_group(p, t, idx);
     tree->set_build_value(idx, value);
-    return &tree->at(idx).rec;
+    return &tree->nodes[idx].rec;
 }
 
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
@@ -545,37 +666,38 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
     uint32_t rc = 0;
     if (call.refused(ctx && out && out->owner && (key_tag || !key_value), &rc))
         return call.end(rc);
-    if (!list_path || !valid_absolute(list_path))
+    if (!list_path || !valid_path(list_path, true))
         return call.end(TESK_RC_BAD_PATH);
     tesk_tree *t = out->owner;
     std::string_view path(list_path);
     size_t slash = path.rfind('/');
-    uint32_t parent =
-        slash == 0 ? 0 : t->resolve(0, path.substr(1, slash - 1), path.substr(0, slash), 1, ns, false);
+    std::string_view above = path.substr(0, slash);
+    uint32_t parent = slash == 0 ? 0 : t->resolve(above, t->known_prefix(above), ns, false);
     std::string_view tag = path.substr(slash + 1);
     t->remember_list_path(path);
-    List *l = t->list_group(parent, tag);
+    uint32_t list = t->list_group(parent, t->tag_id(tag));
     uint32_t entry = kNone;
     bool found = false;
     if (key_value) {
-        t->set_key_tag(l, key_tag);
-        auto it = l->by_key.find(key_value);
-        found = it != l->by_key.end();
+        t->set_key_tag(list, key_tag);
+        KeySlot *k = t->find_key(t->lists[list].key_set, key_value);
+        found = k != nullptr;
         if (found) {
-            entry = it->second;
+            entry = k->entry;
         } else {
-            entry = t->new_entry(parent, tag, l, ns);
-            uint32_t key = t->new_node(entry, key_tag, ns);
-            t->add_group(t->at(entry), Group{t->at(key).rec.tag, key, nullptr});
+            entry = t->new_entry(parent, list, ns);
+            uint32_t key_id = t->tag_id(key_tag);
+            uint32_t key = t->new_node(entry, key_id, ns);
+            t->add_group(entry, key_id, key);
             t->set_build_value(key, key_value);
         }
     } else {
-        entry = t->new_entry(parent, tag, l, ns);
+        entry = t->new_entry(parent, list, ns);
     }
-    l->current = entry;
+    t->set_current(t->lists[list], entry);
     call.num("found", found);
     if (list_instance_store)
-        *list_instance_store = &t->at(entry).rec;
+        *list_instance_store = &t->nodes[entry].rec;
     return call.end(0);
 }
 

@@ -155,8 +155,9 @@ int run_registrations(const Options &)
         std::string capability = untouched(&r.capability_cb, sizeof r.capability_cb)
                                      ? "-"
                                      : plugin.symbol(reinterpret_cast<void *>(r.capability_cb));
-        std::string result = reg.returns_result ? std::to_string(reg.result) : "-";
-        printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%u\t%u\t%s\t%s\n", reg.function,
+        // Only the registration that returns a value gets a column for it.
+        std::string result = reg.returns_result ? "\t" + std::to_string(reg.result) : "";
+        printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%u\t%u\t%s%s\n", reg.function,
                field_text(r.display_name).c_str(), field_text(r.native_ns).c_str(),
                field_text(r.oc_ns).c_str(), field_text(r.native_root).c_str(),
                field_text(r.oc_root).c_str(),

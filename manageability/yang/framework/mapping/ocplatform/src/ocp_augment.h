@@ -114,9 +114,12 @@ inline uint32_t default_hook(tesk_map_ctx_t *ctx, tesk_node_t *node)
 
 enum class side { config, state };
 
+/* An entry is described as a walker is, so that it dispatches its node as a
+ * walker dispatches a child. */
 struct entry_desc {
+    const char *name;
     const char *own_ns;
-    ocp_walk::table tags; /* own tags in test order; also what the walk-all calls */
+    ocp_walk::table children; /* own tags in test order; also what the walk-all calls */
     ocp_ox_fn *hook;
     side walk_all;
 };
@@ -137,47 +140,54 @@ inline void entry_walk_all(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *
             rewrite_op(node, EDIT_DELETE);
         call_handlers = ocp_op_code(ctx) == OP_READ_OPER;
     }
-    for (size_t i = 0; call_handlers && i < d.tags.count; i++)
-        d.tags.rows[i].handler(ctx, node, out);
+    if (call_handlers)
+        ocp_walk::call_rows(ctx, d.children, ocp_walk::form::config, false, node, out);
     if (d.walk_all == side::config && deleted)
         rewrite_op(node, EDIT_DELETE);
     d.hook(ctx, node, out);
 }
 
-/* An augment entry after its argument check: the node goes to the handler of
- * its tag, is judged as an element of the model, or goes to the hook; then,
- * when it has no children, the entry requests its part whole on reads and
- * deletes. */
-template <auto Self>
-uint32_t entry(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
-               const entry_desc &d)
+/* An augment entry acts on its one node: it hands it to the handler of its tag,
+ * judges it as an element of the model or hands it to the hook, and then, when
+ * the node has no children, requests its part whole on reads and deletes. */
+template <const entry_desc &D>
+uint32_t entry(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
 {
-    const uint32_t count = (node->node_flags & NODE_CHILDREN_VALID) ? node->child_count : 0;
-    if (count && !node->children) {
-        OCP_ERR_FOR(ctx, fn, "%s", ocp_walk::MSG_NO_SUBTREES);
-        return RC_SUBTREE_ERROR;
-    }
+    tesk_node_t *children;
+    uint32_t count;
+    if (uint32_t rc = ocp_walk::walk_begin<D>(ctx, node, out, &children, &count))
+        return rc;
+    uint32_t rc = RC_SUBTREE_ERROR;
     if (!node->tag) {
-        OCP_ERR_FOR(ctx, fn, "%s", ocp_walk::MSG_NO_TAG);
-        return RC_SUBTREE_ERROR;
-    }
-    OCP_TRC_FOR(ctx, fn, "Processing tag '%s'", node->tag);
-
-    uint32_t rc = RC_OK;
-    const ocp_walk::child *own = ocp_walk::find_row(ctx, d.tags, ocp_walk::form::config, node);
-    if (own) {
-        rc = own->handler(ctx, node, out);
-    } else if (ocp_walk::ns_is(node, d.own_ns)) {
-        OCP_ERR_FOR(ctx, fn, "%s", ocp_walk::MSG_UNSUPPORTED);
-        if (!ocp_is_read(ctx))
-            return ocp_walk::refuse(ctx, node->tag, RC_UNSUPPORTED_TAG);
+        OCP_ERR_FOR(ctx, D.name, "%s", ocp_walk::MSG_NO_TAG);
     } else {
-        rc = d.hook(ctx, node, out);
+        OCP_TRC_FOR(ctx, D.name, "Processing tag '%s'", node->tag);
+        bool handled = false;
+        rc = ocp_walk::dispatch<D>(ctx, node, ocp_walk::form::config, out, &handled);
+        if (rc == RC_OK && count == 0 && (ocp_is_read(ctx) || ocp_walk::deleting(node)))
+            entry_walk_all(ctx, node, out, D);
     }
-
-    if (rc == RC_OK && count == 0 && (ocp_is_read(ctx) || ocp_walk::deleting(node)))
-        entry_walk_all(ctx, node, out, d);
+    OCP_TRC_FOR(ctx, D.name, "End");
     return rc;
+}
+
+/* ---- leaves ------------------------------------------------------------------------------- */
+
+/* What a leaf wrapper returns: its mapper's result, once the node is marked. */
+inline uint32_t marked(tesk_map_ctx_t *ctx, tesk_node_t *node, uint32_t rc)
+{
+    ocp_mark_leaf(ctx, node, 0);
+    return rc;
+}
+
+/* The models' leaf default: every leaf has a generated mapper, so what reaches
+ * it is refused; its copy of the tag is labelled with the tag itself, made
+ * after the error path is recorded. */
+inline uint32_t refuse_leaf(tesk_map_ctx_t *ctx, tesk_node_t *node)
+{
+    tesk_oc_error_path(ctx);
+    ctx->request->error_tag = tesk_strdup(node->tag, node->tag);
+    return RC_UNSUPPORTED_TAG;
 }
 
 /* ---- hand-written mappers ------------------------------------------------------------------ */
@@ -217,8 +227,28 @@ inline uint32_t empty_slot(ocp_slot_t *slots)
 typedef uint32_t conversion(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
                             ocp_slot_t *slots);
 
+/* A walk-all or a list delete requests a part whole: its mappers are handed
+ * the node it runs for, not their own leaves. */
+inline bool requesting_whole(const tesk_map_ctx_t *ctx)
+{
+    const tesk_request_t *req = ctx->request;
+    return req->walk_all == 1 || req->list_delete_mode != LIST_DELETE_NONE;
+}
+
+/* The power-supply entries also hand every mapper of their walk-all the leaf
+ * they have just dispatched. That leaf's value is not this mapper's to carry
+ * (as a match on its own native leaf it would hide the entity), so outside a
+ * request of the whole part such a leaf asks for nothing. `own_tag` NULL: the
+ * mapper takes any node as its own. */
+inline bool other_leaf(const tesk_map_ctx_t *ctx, const tesk_node_t *node, const char *own_tag)
+{
+    return own_tag && (node->node_flags & NODE_IS_LEAF) && !ocp_walk::tag_is(node, own_tag) &&
+           !requesting_whole(ctx);
+}
+
 /* A mapper whose one OpenConfig value stands for several native codes. */
 struct expanding_desc {
+    const char *own_tag; /* see other_leaf */
     conversion *conv;
     ocp_expansion_t how;
     /* A value the table does not know: carried as a content match of its own
@@ -234,6 +264,8 @@ template <auto Self>
 uint32_t expanding(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
                    const expanding_desc &d)
 {
+    if (other_leaf(ctx, node, d.own_tag))
+        return RC_OK;
     uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
     if (rc != RC_OK)
         OCP_ERR_FOR(ctx, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE) "%d", (int)rc);
@@ -243,7 +275,7 @@ uint32_t expanding(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, con
     ocp_slot_t slots[OCP_AUG_SLOTS];
     uint32_t count = d.conv(ctx, node, out, slots);
     if (count)
-        return ocp_expand_values(ctx, fn, out, &d.how, slots, count);
+        return ocp_expand_values<Self>(ctx, fn, out, &d.how, slots, count);
 
     rc = ocp_add_oper(ctx, out, d.how.value_path, d.unknown_as_match ? node->value : NULL);
     if (rc != RC_OK && d.unknown_failed)
@@ -256,8 +288,10 @@ uint32_t expanding(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, con
  * matched or selected. The result is the last add's. */
 template <auto Self>
 uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
-                 const char *class_failed, bool with_units)
+                 const char *own_tag, const char *class_failed, bool with_units)
 {
+    if (other_leaf(ctx, node, own_tag))
+        return RC_OK;
     uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
     if (rc != RC_OK)
         OCP_ERR_FOR(ctx, fn, "%s%d", class_failed, (int)rc);
@@ -284,23 +318,37 @@ uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const
 #define OCP_AUG_DEFINE_ON(name, engine, ...) \
     OCP_DEFINE_LEAF_MAPPER(name, engine<name>(ctx, node, out, __func__, __VA_ARGS__))
 
-#define OCP_AUG_DEFINE_ENTRY(name, desc) OCP_AUG_DEFINE_ON(name, ocp_aug::entry, desc)
+/* An exported augment entry: its own namespace, the table of its own tags, its
+ * hook and the side of its walk-all. */
+#define OCP_AUG_DEFINE_ENTRY(name, ns, tags, hook, walk_all)                               \
+    namespace {                                                                             \
+    constexpr ocp_aug::entry_desc OCP_CAT(name, _desc_) = {                                 \
+        OCP_XSTR(name), ns, ocp_walk::rows_of(tags), hook, ocp_aug::side::walk_all};       \
+    }                                                                                       \
+    OCP_API uint32_t name OCP_AUG_ARGS_                                                     \
+    {                                                                                       \
+        return ocp_aug::entry<OCP_CAT(name, _desc_)>(ctx, node, out);                       \
+    }
 
 /* An internal leaf wrapper <model>_<w>: the result of the generated mapper
  * <model>_leaf_<w>, whatever it is, after the node is marked. */
-#define OCP_AUG_DEFINE_WRAPPER(model, w)                                          \
-    static uint32_t OCP_AUG(model, w) OCP_AUG_ARGS_                               \
-    {                                                                             \
-        TESK_ASSERT(ctx);                                                         \
-        OCP_START(ctx);                                                           \
-        OCP_CHECK_ARGS(ctx, node, out);                                           \
-        uint32_t rc = OCP_AUG(model, leaf_##w)(ctx, node, out);                   \
-        ocp_mark_leaf(ctx, node, 0);                                              \
-        OCP_END(ctx);                                                             \
-        return rc;                                                                \
-    }
+#define OCP_AUG_DEFINE_WRAPPER(model, w)                        \
+    OCP_DEFINE_LEAF_FN(static, OCP_AUG(model, w),               \
+                       ocp_aug::marked(ctx, node, OCP_AUG(model, leaf_##w)(ctx, node, out)))
 
 #define OCP_AUG_WRAPPER_ROW_(model, w, man) OCP_AUG_DEFINE_WRAPPER(model, w)
+
+/* The entry of a state container that its model augments with a single leaf:
+ * the leaf's wrapper, the model's hook of that state and the entry, whose
+ * walk-all is of the state side. */
+#define OCP_AUG_DEFINE_ONE_LEAF_STATE(model, ns, tag, w)                                   \
+    OCP_AUG_DEFINE_WRAPPER(model, w)                                                      \
+    OCP_AUG_DEFINE_DEFAULT_HOOK(model, state)                                             \
+    namespace {                                                                           \
+    constexpr ocp_walk::child k_state_tags[] = {{tag, OCP_AUG(model, w), false}};        \
+    }                                                                                     \
+    OCP_AUG_DEFINE_ENTRY(OCP_AUG(model, augment_lvla_state), ns, k_state_tags,            \
+                         OCP_AUG(model, lvla_state_parse_augments), state)
 
 /* A generated default augment hook under its double-underscore name, with the
  * plain name as its weak alias. */
@@ -315,9 +363,8 @@ uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const
     OCP_DEFINE_LEAF_MAPPER(OCP_AUG_GEN(model, leaf_##w), OCP_AUG_MAN(man)(ctx, node, out)) \
     OCP_WEAK_ALIAS(OCP_AUG_GEN(model, leaf_##w), OCP_AUG(model, leaf_##w))
 
-/* A model's three do-nothing defaults. The four augment models have no lists
- * and a generated mapper for every leaf, so the leaf default refuses what
- * reaches it; its copy of the tag is labelled with the tag itself. */
+/* A model's three defaults: the list and container defaults do nothing, the
+ * leaf default refuses. */
 #define OCP_AUG_DEFINE_DEFAULTS(model)                                                     \
     OCP_API uint32_t OCP_AUG(model, duck_map_list) OCP_AUG_ARGS_                           \
     {                                                                                      \
@@ -327,16 +374,7 @@ uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const
         OCP_END(ctx);                                                                      \
         return RC_OK;                                                                      \
     }                                                                                      \
-    OCP_API uint32_t OCP_AUG(model, duck_map_leaf) OCP_AUG_ARGS_                           \
-    {                                                                                      \
-        TESK_ASSERT(ctx);                                                                  \
-        OCP_START(ctx);                                                                    \
-        OCP_CHECK_ARGS(ctx, node, out);                                                    \
-        tesk_oc_error_path(ctx);                                                           \
-        ctx->request->error_tag = tesk_strdup(node->tag, node->tag);                       \
-        OCP_END(ctx);                                                                      \
-        return RC_UNSUPPORTED_TAG;                                                         \
-    }                                                                                      \
+    OCP_DEFINE_LEAF_MAPPER(OCP_AUG(model, duck_map_leaf), ocp_aug::refuse_leaf(ctx, node)) \
     OCP_API uint32_t OCP_AUG(model, duck_map_container)(                                   \
         tesk_map_ctx_t * ctx, tesk_node_t * node, uint32_t child_count, tesk_node_t * out) \
     {                                                                                      \

@@ -71,17 +71,8 @@
 #define OCP_CAT5(a, b, c, d, e) OCP_CAT(OCP_CAT4(a, b, c, d), e)
 
 /* ---- logging ------------------------------------------------------------------------
- * Each call site keeps its own filter cache. The trace-buffer copy is made
- * whenever the buffer is on, whatever the gate says. */
-#define OCP_LOG_AT_(ctx, level, filter, pfx, fmt, ...)                                 \
-    do {                                                                               \
-        static int ocp_filter_cache_ = -1;                                             \
-        OCP_LOG_AS_(ctx, __func__, &ocp_filter_cache_, level, filter, pfx, fmt,       \
-                    ##__VA_ARGS__);                                                    \
-    } while (0)
-
-/* The same with the function name and filter cache given: for shared code that
- * logs on behalf of the function that called it. */
+ * A line is logged under the name of a function and with a filter cache. The
+ * trace-buffer copy is made whenever the buffer is on, whatever the gate says. */
 #define OCP_LOG_AS_(ctx, func, cache, level, filter, pfx, fmt, ...)                     \
     do {                                                                                \
         tesk_map_ctx_t *ocp_ctx_ = (ctx);                                               \
@@ -98,29 +89,31 @@
         }                                                                               \
     } while (0)
 
+/* The same with a filter cache of the call site's own. */
+#define OCP_LOG_FOR_(ctx, func, level, filter, pfx, fmt, ...)                           \
+    do {                                                                                \
+        static int ocp_site_cache_ = -1;                                                \
+        OCP_LOG_AS_(ctx, func, &ocp_site_cache_, level, filter, pfx, fmt, ##__VA_ARGS__); \
+    } while (0)
+
+/* For shared code that logs on behalf of the function named func: with the
+ * filter cache given (_AS), or with one of the call site's own (_FOR). */
 #define OCP_TRC_AS(ctx, func, cache, fmt, ...)                                         \
     OCP_LOG_AS_(ctx, func, cache, TESK_LOG_LEVEL_TRACE, trace_log_filter, "TRC", fmt,   \
                 ##__VA_ARGS__)
 #define OCP_ERR_AS(ctx, func, cache, fmt, ...)                                         \
     OCP_LOG_AS_(ctx, func, cache, TESK_LOG_LEVEL_ERROR, error_log_filter, "ERR", fmt,   \
                 ##__VA_ARGS__)
-
-/* The same with a filter cache of the call site's own. */
 #define OCP_TRC_FOR(ctx, func, fmt, ...)                                               \
-    do {                                                                               \
-        static int ocp_site_cache_ = -1;                                               \
-        OCP_TRC_AS(ctx, func, &ocp_site_cache_, fmt, ##__VA_ARGS__);                   \
-    } while (0)
+    OCP_LOG_FOR_(ctx, func, TESK_LOG_LEVEL_TRACE, trace_log_filter, "TRC", fmt,         \
+                 ##__VA_ARGS__)
 #define OCP_ERR_FOR(ctx, func, fmt, ...)                                               \
-    do {                                                                               \
-        static int ocp_site_cache_ = -1;                                               \
-        OCP_ERR_AS(ctx, func, &ocp_site_cache_, fmt, ##__VA_ARGS__);                   \
-    } while (0)
+    OCP_LOG_FOR_(ctx, func, TESK_LOG_LEVEL_ERROR, error_log_filter, "ERR", fmt,         \
+                 ##__VA_ARGS__)
 
-#define OCP_TRC(ctx, fmt, ...) \
-    OCP_LOG_AT_(ctx, TESK_LOG_LEVEL_TRACE, trace_log_filter, "TRC", fmt, ##__VA_ARGS__)
-#define OCP_ERR(ctx, fmt, ...) \
-    OCP_LOG_AT_(ctx, TESK_LOG_LEVEL_ERROR, error_log_filter, "ERR", fmt, ##__VA_ARGS__)
+/* Logs under the calling function's own name. */
+#define OCP_TRC(ctx, fmt, ...) OCP_TRC_FOR(ctx, __func__, fmt, ##__VA_ARGS__)
+#define OCP_ERR(ctx, fmt, ...) OCP_ERR_FOR(ctx, __func__, fmt, ##__VA_ARGS__)
 
 #define OCP_START(ctx) OCP_TRC(ctx, "Start")
 #define OCP_END(ctx) OCP_TRC(ctx, "End")

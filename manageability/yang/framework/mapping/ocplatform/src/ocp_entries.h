@@ -4,12 +4,9 @@
 
 #include "ocp_common.h"
 
-/* Weak, so that the records can be filled while the request side is absent;
- * they then hold no request entry. */
 OCP_API uint32_t ymap_ox_oc_plat_openconfigplatform_lvla_components(tesk_map_ctx_t *ctx,
                                                                     tesk_node_t *node,
-                                                                    tesk_node_t *out)
-    __attribute__((weak));
+                                                                    tesk_node_t *out);
 
 OCP_API uint32_t ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory(tesk_map_ctx_t *ctx,
                                                                      tesk_node_t *node,

@@ -68,7 +68,17 @@ struct reply_leaf {
     bool xpath_test;
 };
 
-/* The invalid-argument exit shared by every walker, wrapper and mapper. */
+/* The opening of every walker, wrapper and mapper: "Start", then whether its
+ * arguments are there. */
+inline bool opened(tesk_map_ctx_t *ctx, const tesk_node_t *node, const tesk_node_t *out,
+                   log_site *site)
+{
+    TESK_ASSERT(ctx);
+    OCP_SITE_TRC(ctx, site, start, "Start");
+    return node && out;
+}
+
+/* The invalid-argument exit: logged, reported, no "End". */
 inline uint32_t invalid_args(tesk_map_ctx_t *ctx, log_site *site)
 {
     OCP_SITE_ERR(ctx, site, invalid, OCP_MSG_INVALID_ARGS);
@@ -76,12 +86,17 @@ inline uint32_t invalid_args(tesk_map_ctx_t *ctx, log_site *site)
     return RC_INVALID_ARGS;
 }
 
+inline uint32_t ended(tesk_map_ctx_t *ctx, log_site *site, uint32_t rc)
+{
+    OCP_SITE_TRC(ctx, site, end, "End");
+    return rc;
+}
+
 /* A child count without a child array: the node is not entered. */
 inline uint32_t no_subtrees(tesk_map_ctx_t *ctx, log_site *site)
 {
     OCP_SITE_ERR(ctx, site, no_subtrees, "Failed to get subtrees!");
-    OCP_SITE_TRC(ctx, site, end, "End");
-    return RC_SUBTREE_ERROR;
+    return ended(ctx, site, RC_SUBTREE_ERROR);
 }
 
 inline uint32_t walk_one_child(tesk_map_ctx_t *ctx, tesk_node_t *child, tesk_node_t *out,
@@ -117,9 +132,7 @@ inline uint32_t walk_children(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_
 inline uint32_t container_walk(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
                                const reply_node *d, log_site *site)
 {
-    TESK_ASSERT(ctx);
-    OCP_SITE_TRC(ctx, site, start, "Start");
-    if (!node || !out)
+    if (!opened(ctx, node, out, site))
         return invalid_args(ctx, site);
 
     uint32_t rc;
@@ -135,16 +148,13 @@ inline uint32_t container_walk(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node
             rc = walk_children(ctx, node, out, d, site);
     }
     tesk_map_remove_from_node_hierarchy(ctx, node);
-    OCP_SITE_TRC(ctx, site, end, "End");
-    return rc;
+    return ended(ctx, site, rc);
 }
 
 inline uint32_t list_walk(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
                           const reply_node *d, log_site *site)
 {
-    TESK_ASSERT(ctx);
-    OCP_SITE_TRC(ctx, site, start, "Start");
-    if (!node || !out)
+    if (!opened(ctx, node, out, site))
         return invalid_args(ctx, site);
 
     bool has_children = (node->node_flags & NODE_CHILDREN_VALID) && node->child_count;
@@ -159,8 +169,7 @@ inline uint32_t list_walk(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *o
         rc = d->list_mapper(ctx, node, out);
         if (rc == RC_SKIP) {
             tesk_map_remove_from_node_hierarchy(ctx, node);
-            OCP_SITE_TRC(ctx, site, end, "End");
-            return RC_OK;
+            return ended(ctx, site, RC_OK);
         }
     }
 
@@ -175,37 +184,43 @@ inline uint32_t list_walk(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *o
     tesk_map_remove_from_node_hierarchy(ctx, node);
     if (listed)
         tesk_remove_from_output_list_ctx(ctx, node, out);
-    OCP_SITE_TRC(ctx, site, end, "End");
-    return rc == RC_SKIP ? RC_OK : rc;
+    return ended(ctx, site, rc == RC_SKIP ? RC_OK : rc);
 }
 
 inline uint32_t leaf_wrap(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
                           const reply_leaf *d, log_site *site)
 {
-    TESK_ASSERT(ctx);
-    OCP_SITE_TRC(ctx, site, start, "Start");
-    if (!node || !out)
+    if (!opened(ctx, node, out, site))
         return invalid_args(ctx, site);
     if (d->xpath_test && node->node_kind == NODE_KIND_ERROR &&
         (node->mark_flags & MARK_XPATH_ERROR)) {
         OCP_SITE_TRC(ctx, site, xpath, "got xpath error node ");
         ctx->request->request_flags |= REQ_XPATH_ERROR;
     }
-    uint32_t rc = d->mapper(ctx, node, out);
-    OCP_SITE_TRC(ctx, site, end, "End");
-    return rc;
+    return ended(ctx, site, d->mapper(ctx, node, out));
 }
 
 /* Generated default augment hook: maps nothing. */
 inline uint32_t default_hook(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
                              log_site *site)
 {
-    TESK_ASSERT(ctx);
-    OCP_SITE_TRC(ctx, site, start, "Start");
-    if (!node || !out)
+    if (!opened(ctx, node, out, site))
         return invalid_args(ctx, site);
-    OCP_SITE_TRC(ctx, site, end, "End");
-    return RC_OK;
+    return ended(ctx, site, RC_OK);
+}
+
+/* The one add of a generated list or key mapper. */
+inline uint32_t add_component_path(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *path,
+                                   const char *value, tesk_node_t *source, uint32_t new_entry)
+{
+    return tesk_map_datatree_add_path_flagged(ctx, out, path, NS_OC_PLATFORM, value, source, NULL,
+                                              new_entry, 0);
+}
+
+/* Whether an add that the config-leaf test governs (config_leaf) is held back. */
+inline bool held_back(const tesk_map_ctx_t *ctx, bool config_leaf)
+{
+    return config_leaf && ocp_config_leaves_held_back(ctx);
 }
 
 /* The list mappers that start a new OpenConfig list entry for each native
@@ -213,28 +228,14 @@ inline uint32_t default_hook(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t
 inline uint32_t map_list_entry(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
                                const char *path, bool config_leaf, log_site *site)
 {
-    TESK_ASSERT(ctx);
-    OCP_SITE_TRC(ctx, site, start, "Start");
-    if (!node || !out)
+    if (!opened(ctx, node, out, site))
         return invalid_args(ctx, site);
     uint32_t rc = RC_OK;
-    if (!config_leaf || !ocp_config_leaves_held_back(ctx)) {
-        tesk_node_t *source = tesk_map_is_request_delete(node) ? node : NULL;
-        rc = tesk_map_datatree_add_path_flagged(ctx, out, path, NS_OC_PLATFORM, NULL, source,
-                                                NULL, 1, 0);
-    }
-    OCP_SITE_TRC(ctx, site, end, "End");
-    return rc;
+    if (!held_back(ctx, config_leaf))
+        rc = add_component_path(ctx, out, path, NULL,
+                                tesk_map_is_request_delete(node) ? node : NULL, 1);
+    return ended(ctx, site, rc);
 }
-
-/* A list mapper of its own name; with config_leaf the config-leaf test guards
- * the entry. */
-#define OCP_XO_LIST_ENTRY_BODY(name, path, config_leaf)                         \
-    OCP_API uint32_t name OCP_XO_ARGS_                                          \
-    {                                                                           \
-        static ocp::log_site site = OCP_LOG_SITE(__func__);                     \
-        return ocp::map_list_entry(ctx, node, out, path, config_leaf, &site);   \
-    }
 
 /* The name key mappers: the native key's text becomes the OpenConfig name.
  * How a missing name is reported, and whether the config-leaf test guards the
@@ -249,9 +250,7 @@ enum name_key_mode {
 inline uint32_t map_name_key(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
                              const char *path, unsigned mode, log_site *site)
 {
-    TESK_ASSERT(ctx);
-    OCP_SITE_TRC(ctx, site, start, "Start");
-    if (!node || !out)
+    if (!opened(ctx, node, out, site))
         return invalid_args(ctx, site);
     const char *name = zq_inv_to_oc_plat_name_conv(ctx, node, out);
     if (!name && (mode & NAME_KEY_REPORT))
@@ -260,20 +259,28 @@ inline uint32_t map_name_key(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t
         OCP_SITE_ERR(ctx, site, no_name, "%s: zq_inv_to_oc_plat_name_conv returned NULL",
                      site->func);
     uint32_t rc = RC_OK;
-    if (!(mode & NAME_KEY_CONFIG_LEAF) || !ocp_config_leaves_held_back(ctx))
-        rc = tesk_map_datatree_add_path_flagged(ctx, out, path, NS_OC_PLATFORM, name, NULL,
-                                                NULL, 0, 0);
-    OCP_SITE_TRC(ctx, site, end, "End");
-    return rc;
+    if (!held_back(ctx, mode & NAME_KEY_CONFIG_LEAF))
+        rc = add_component_path(ctx, out, path, name, NULL, 0);
+    return ended(ctx, site, rc);
 }
 
-/* A name key mapper of its own name. */
-#define OCP_XO_NAME_KEY_BODY(name, path, mode)                                  \
-    OCP_API uint32_t name OCP_XO_ARGS_                                          \
+/* A function of its own name whose body is `call`, given its log site. */
+#define OCP_XO_SITE_BODY_(linkage, name, call)                                  \
+    linkage uint32_t name OCP_XO_ARGS_                                          \
     {                                                                           \
         static ocp::log_site site = OCP_LOG_SITE(__func__);                     \
-        return ocp::map_name_key(ctx, node, out, path, mode, &site);            \
+        return call;                                                            \
     }
+
+/* A list mapper of its own name; with config_leaf the config-leaf test guards
+ * the entry. */
+#define OCP_XO_LIST_ENTRY_BODY(name, path, config_leaf) \
+    OCP_XO_SITE_BODY_(OCP_API, name,                    \
+                      ocp::map_list_entry(ctx, node, out, path, config_leaf, &site))
+
+/* A name key mapper of its own name. */
+#define OCP_XO_NAME_KEY_BODY(name, path, mode) \
+    OCP_XO_SITE_BODY_(OCP_API, name, ocp::map_name_key(ctx, node, out, path, mode, &site))
 
 /* A generated mapper that checks its arguments and hands the leaf to `call`,
  * whose result it returns. */
@@ -287,6 +294,21 @@ inline uint32_t map_name_key(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t
         OCP_END(ctx);                                                           \
         return rc;                                                              \
     }
+
+/* A generated function that maps nothing and checks no argument. */
+#define OCP_XO_NOOP_BODY(name, args, ...)                                       \
+    OCP_API uint32_t name args                                                  \
+    {                                                                           \
+        (void)node, (void)out, ##__VA_ARGS__;                                   \
+        TESK_ASSERT(ctx);                                                       \
+        OCP_END(ctx);                                                           \
+        return RC_OK;                                                           \
+    }
+
+/* A generated body of `name` under its double-underscore name, and `name` as
+ * its weak alias: BODY(generated name, the rest). */
+#define OCP_XO_GENERATED(BODY, name, ...) \
+    BODY(OCP_GEN(name), ##__VA_ARGS__) OCP_WEAK_ALIAS(OCP_GEN(name), name)
 
 /* ---- grouping a model's child rows by parent, at compile time ---------------------- */
 
@@ -329,7 +351,8 @@ constexpr std::array<reply_child, M> pick_children(const child_row<Id> (&rows)[N
 #define OCP_GEN(name) OCP_CAT(__, name)
 
 #define OCP_XO_ARGS_ (tesk_map_ctx_t * ctx, tesk_node_t * node, tesk_node_t * out)
-#define OCP_XO_CONT_ARGS_ (tesk_map_ctx_t * ctx, tesk_node_t * node, uint32_t count, tesk_node_t * out)
+#define OCP_XO_CONT_ARGS_ \
+    (tesk_map_ctx_t * ctx, tesk_node_t * node, uint32_t count, tesk_node_t * out)
 #define OCP_XO_NONE_(...)
 
 /* ---- declarations of a model's exported mappers and hooks (its header) -------------- */
@@ -368,12 +391,11 @@ constexpr std::array<reply_child, M> pick_children(const child_row<Id> (&rows)[N
     {k_native_ns, k_oper_only, OCP_XO_KIDS_(id), OCP_XO_CONT(id), NULL, NULL, OCP_XO_HOOK(id)}
 
 #define OCP_XO_DEF_WALKER_(linkage, id, desc, walk)                             \
-    linkage uint32_t OCP_XO_WALKER(id) OCP_XO_ARGS_                               \
-    {                                                                           \
-        static const ocp::reply_node d = desc;                                  \
-        static ocp::log_site site = OCP_LOG_SITE(__func__);                     \
-        return ocp::walk(ctx, node, out, &d, &site);                            \
-    }
+    namespace {                                                                 \
+    constexpr ocp::reply_node OCP_CAT(k_node_, id) = desc;                      \
+    }                                                                           \
+    OCP_XO_SITE_BODY_(linkage, OCP_XO_WALKER(id),                               \
+                      ocp::walk(ctx, node, out, &OCP_CAT(k_node_, id), &site))
 #define OCP_XO_DEF_ROOT_(id) OCP_XO_DEF_WALKER_(OCP_API, id, OCP_XO_CONT_DESC_(id), container_walk)
 #define OCP_XO_DEF_CONT_(id) OCP_XO_DEF_WALKER_(static, id, OCP_XO_CONT_DESC_(id), container_walk)
 #define OCP_XO_DEF_LIST_(id, path, bind)                                        \
@@ -381,13 +403,13 @@ constexpr std::array<reply_child, M> pick_children(const child_row<Id> (&rows)[N
                        OCP_XO_LIST_DESC_(id, path), list_walk)
 #define OCP_XO_LIST_DESC_(id, path) \
     {k_native_ns, k_oper_only, OCP_XO_KIDS_(id), NULL, path, OCP_XO_LIST(id), OCP_XO_HOOK(id)}
+#define OCP_XO_LEAF_DESC_(lvl, id) OCP_CAT4(k_leaf_, lvl, _, id)
 #define OCP_XO_DEF_WRAP_(parent, tag, lvl, id, xpath, bind)                     \
-    static uint32_t OCP_XO_WRAP(lvl, id) OCP_XO_ARGS_                             \
-    {                                                                           \
-        static const ocp::reply_leaf d = {OCP_XO_LEAF(lvl, id), xpath};         \
-        static ocp::log_site site = OCP_LOG_SITE(__func__);                     \
-        return ocp::leaf_wrap(ctx, node, out, &d, &site);                       \
-    }
+    namespace {                                                                 \
+    constexpr ocp::reply_leaf OCP_XO_LEAF_DESC_(lvl, id) = {OCP_XO_LEAF(lvl, id), xpath}; \
+    }                                                                           \
+    OCP_XO_SITE_BODY_(static, OCP_XO_WRAP(lvl, id),                             \
+                      ocp::leaf_wrap(ctx, node, out, &OCP_XO_LEAF_DESC_(lvl, id), &site))
 
 #define OCP_XO_DEFINE_WALKERS(NODES, CHILDREN, native_ns, oper_only)                          \
     namespace {                                                                               \
@@ -410,34 +432,20 @@ constexpr std::array<reply_child, M> pick_children(const child_row<Id> (&rows)[N
  * augment hook is a generated default under its double-underscore name; the
  * list and leaf mappers bound DUCK are names of the list and leaf defaults,
  * and those bound OWN get a body of their own elsewhere. */
-#define OCP_XO_HOOK_BODY_(id)                                                   \
-    OCP_API uint32_t OCP_GEN(OCP_XO_HOOK(id)) OCP_XO_ARGS_                        \
-    {                                                                           \
-        static ocp::log_site site = OCP_LOG_SITE(__func__);                     \
-        return ocp::default_hook(ctx, node, out, &site);                        \
-    }                                                                           \
-    OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_HOOK(id)), OCP_XO_HOOK(id))
+#define OCP_XO_HOOK_BODY_(name) \
+    OCP_XO_SITE_BODY_(OCP_API, name, ocp::default_hook(ctx, node, out, &site))
+#define OCP_XO_HOOK_(id) OCP_XO_GENERATED(OCP_XO_HOOK_BODY_, OCP_XO_HOOK(id))
 #define OCP_XO_BIND_DUCK(kind, name) OCP_WEAK_ALIAS(OCP_XO_DUCK(kind), name)
 #define OCP_XO_BIND_OWN(kind, name)
-#define OCP_XO_AUTO_CONT_(id) OCP_XO_BIND_DUCK(container, OCP_XO_CONT(id)) OCP_XO_HOOK_BODY_(id)
-#define OCP_XO_AUTO_LIST_(id, path, bind) \
-    OCP_XO_BIND_##bind(list, OCP_XO_LIST(id)) OCP_XO_HOOK_BODY_(id)
+#define OCP_XO_AUTO_CONT_(id) OCP_XO_BIND_DUCK(container, OCP_XO_CONT(id)) OCP_XO_HOOK_(id)
+#define OCP_XO_AUTO_LIST_(id, path, bind) OCP_XO_BIND_##bind(list, OCP_XO_LIST(id)) OCP_XO_HOOK_(id)
 #define OCP_XO_AUTO_LEAF_(parent, tag, lvl, id, xpath, bind) \
     OCP_XO_BIND_##bind(leaf, OCP_XO_LEAF(lvl, id))
 
-#define OCP_XO_DUCK_BODY_(kind, args, ...)                                      \
-    OCP_API uint32_t OCP_XO_DUCK(kind) args                                     \
-    {                                                                           \
-        (void)node, (void)out, ##__VA_ARGS__;                                   \
-        TESK_ASSERT(ctx);                                                       \
-        OCP_END(ctx);                                                           \
-        return RC_OK;                                                           \
-    }
-
 #define OCP_XO_DEFINE_DEFAULTS(NODES, CHILDREN)                                 \
-    OCP_XO_DUCK_BODY_(container, OCP_XO_CONT_ARGS_, (void)count)                \
-    OCP_XO_DUCK_BODY_(list, OCP_XO_ARGS_)                                       \
-    OCP_XO_DUCK_BODY_(leaf, OCP_XO_ARGS_)                                       \
+    OCP_XO_NOOP_BODY(OCP_XO_DUCK(container), OCP_XO_CONT_ARGS_, (void)count)    \
+    OCP_XO_NOOP_BODY(OCP_XO_DUCK(list), OCP_XO_ARGS_)                           \
+    OCP_XO_NOOP_BODY(OCP_XO_DUCK(leaf), OCP_XO_ARGS_)                           \
     NODES(OCP_XO_AUTO_CONT_, OCP_XO_AUTO_CONT_, OCP_XO_AUTO_LIST_)              \
     CHILDREN(OCP_XO_NONE_, OCP_XO_AUTO_LEAF_)
 

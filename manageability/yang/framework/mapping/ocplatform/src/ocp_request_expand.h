@@ -27,19 +27,28 @@ typedef struct ocp_expansion {
     const char *name_failed;
 } ocp_expansion_t;
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+/* The filter caches of an expanding mapper's failure messages, one per message. */
+typedef struct ocp_expansion_sites {
+    int key_failed, value_failed, extra_failed, entry_failed, name_failed;
+} ocp_expansion_sites_t;
+#define OCP_EXPANSION_SITES_INIT {-1, -1, -1, -1, -1}
 
 /* Looks up the component key, then adds the count codes of slots into
- * `how->value_path` as described above, logging on behalf of `mapper`. Stops at
- * the first failing add and returns its code; else the last add's (RC_OK). */
-uint32_t ocp_expand_values(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *out,
-                           const ocp_expansion_t *how, const ocp_slot_t *slots,
-                           uint32_t count);
+ * `how->value_path` as described above, logging on behalf of `mapper` with its
+ * caches `sites`. Stops at the first failing add and returns its code; else the
+ * last add's (RC_OK). */
+uint32_t ocp_expand_values_at(tesk_map_ctx_t *ctx, const char *mapper,
+                              ocp_expansion_sites_t *sites, tesk_node_t *out,
+                              const ocp_expansion_t *how, const ocp_slot_t *slots,
+                              uint32_t count);
 
-#ifdef __cplusplus
+/* The same with caches of `Self`'s own, as every call site keeps its own. */
+template <auto Self>
+uint32_t ocp_expand_values(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *out,
+                           const ocp_expansion_t *how, const ocp_slot_t *slots, uint32_t count)
+{
+    static ocp_expansion_sites_t sites = OCP_EXPANSION_SITES_INIT;
+    return ocp_expand_values_at(ctx, mapper, &sites, out, how, slots, count);
 }
-#endif
 
 #endif

@@ -10,11 +10,11 @@
 #define OCP_PATH_BASIC_BAG OCP_PATH_ATTRIBUTES "inv-basic-bag/"
 #define OCP_PATH_CLASS_CODE OCP_PATH_BASIC_BAG "composite-class-code"
 
-/* A leaf mapper (ctx, node, out) whose result is `body`: the context asserted,
- * "Start", the common invalid-argument exit, "End". The body may log on
- * behalf of the mapper through `__func__`. */
-#define OCP_DEFINE_LEAF_MAPPER(name, body)                                              \
-    OCP_API uint32_t name(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)     \
+/* A function (ctx, node, out) of the given linkage whose result is `body`: the
+ * context asserted, "Start", the common invalid-argument exit, "End". The body
+ * may log on behalf of the function through `__func__`. */
+#define OCP_DEFINE_LEAF_FN(linkage, name, body)                                         \
+    linkage uint32_t name(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)     \
     {                                                                                   \
         TESK_ASSERT(ctx);                                                               \
         OCP_START(ctx);                                                                 \
@@ -23,6 +23,9 @@
         OCP_END(ctx);                                                                   \
         return rc;                                                                      \
     }
+
+/* An exported leaf mapper of that form. */
+#define OCP_DEFINE_LEAF_MAPPER(name, body) OCP_DEFINE_LEAF_FN(OCP_API, name, body)
 
 /* A request node's value text, or NULL when it carries none. */
 static inline const char *ocp_node_text(const tesk_node_t *node)

@@ -118,7 +118,8 @@ OCP_API int tesk_map_reg_oc_optical_varnok_terminal_device_cfg(tesk_map_reg_t *r
 }
 
 /* 1 disables the capability for the namespace: on router types 7 and 17 for
- * every namespace, elsewhere for all but the terminal-device ones. */
+ * every namespace, elsewhere for all but the terminal-device ones. A missing
+ * URI is none of those, and is not handed to the comparison. */
 OCP_API int tesk_map_ocoptical_disable_cabability_cb(const char *ns)
 {
     if (platform_get_router_type() == 7)

@@ -32,6 +32,7 @@ OCP_API uint32_t oc_plat_to_zq_inv_power_admin_state_conv(tesk_map_ctx_t *ctx, t
 }
 
 static constexpr ocp_aug::expanding_desc k_power_admin_state = {
+    NULL,
     oc_plat_to_zq_inv_power_admin_state_conv,
     {PATH_POWER_ADMIN, NULL, 0, OCP_EXPAND_KEY_FAILED,
      OCP_EXPAND_ADD_FAILED(OCP_PATH_ATTRIBUTES "fruinfo/power-administrative-state"), NULL,

@@ -58,10 +58,7 @@ constexpr child k_component_tags[] = {
     {"linecard", LC(lvla_linecard), false},
 };
 
-constexpr ocp_aug::entry_desc k_component = {NS_OC_PLATFORM_LINECARD, rows_of(k_component_tags),
-                                             LC(lvla_component_parse_augments),
-                                             ocp_aug::side::config};
-
 } // namespace
 
-OCP_AUG_DEFINE_ENTRY(LC(augment_lvla_component), k_component)
+OCP_AUG_DEFINE_ENTRY(LC(augment_lvla_component), NS_OC_PLATFORM_LINECARD, k_component_tags,
+                     LC(lvla_component_parse_augments), config)

@@ -198,7 +198,7 @@ using conversion_fn = uint32_t (*)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t 
 
 /* The codes of a known value expand into entries; an unknown value is carried
  * as its own text, a match that no native entry has. */
-template <size_t Slots>
+template <auto Self, size_t Slots>
 uint32_t map_codes(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
                    tesk_node_t *out, conversion_fn convert, const ocp_expansion_t *how)
 {
@@ -206,7 +206,7 @@ uint32_t map_codes(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
     uint32_t count = convert(ctx, node, out, slots);
     if (count == 0)
         return ocp_add_oper(ctx, out, how->value_path, node->value);
-    return ocp_expand_values(ctx, mapper, out, how, slots, count);
+    return ocp_expand_values<Self>(ctx, mapper, out, how, slots, count);
 }
 
 } // namespace
@@ -294,28 +294,38 @@ OCP_API uint32_t oc_plat_to_zq_inv_oper_state_conv(tesk_map_ctx_t *ctx, tesk_nod
 
 #define OCP_OX_MAN(suffix) OCP_OX(man_leaf_lvla_components_##suffix)
 
-static uint32_t map_type(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
-                         tesk_node_t *out)
+/* A mapper whose body is a shared engine instantiated for it, so that each
+ * mapper keeps log call sites (and filter caches) of its own. */
+#define OCP_DEFINE_MAN_ON(suffix, engine, ...)                                          \
+    OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(suffix),                                          \
+                           engine<OCP_OX_MAN(suffix)>(ctx, __func__, node, out, ##__VA_ARGS__))
+
+namespace {
+
+template <auto Self>
+uint32_t map_type(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node, tesk_node_t *out)
 {
     if (ocp_op_code(ctx) != OP_READ_OPER)
         return RC_OK;
-    return map_codes<OCP_TYPE_SLOTS>(ctx, mapper, node, out, oc_plat_to_zq_inv_type_conv,
-                                     &kTypeExpansion);
+    return map_codes<Self, OCP_TYPE_SLOTS>(ctx, mapper, node, out, oc_plat_to_zq_inv_type_conv,
+                                           &kTypeExpansion);
 }
 
-static uint32_t map_oper_status(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
-                                tesk_node_t *out)
+template <auto Self>
+uint32_t map_oper_status(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                         tesk_node_t *out)
 {
     if (!ocp_is_read(ctx))
         return RC_OK;
-    return map_codes<OCP_OPER_STATE_SLOTS>(ctx, mapper, node, out,
-                                           oc_plat_to_zq_inv_oper_state_conv,
-                                           &kOperStateExpansion);
+    return map_codes<Self, OCP_OPER_STATE_SLOTS>(ctx, mapper, node, out,
+                                                 oc_plat_to_zq_inv_oper_state_conv,
+                                                 &kOperStateExpansion);
 }
 
-OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_type), map_type(ctx, __func__, node, out))
-OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_operstatus),
-                       map_oper_status(ctx, __func__, node, out))
+} // namespace
+
+OCP_DEFINE_MAN_ON(state_type, map_type)
+OCP_DEFINE_MAN_ON(state_operstatus, map_oper_status)
 
 /* ==== power, temperature and memory ================================================= */
 
@@ -328,69 +338,70 @@ namespace {
 /* How a mapper of the value-then-class-code shape words a failed add. */
 enum class AddFailure { ErrorIn, ReturnedError };
 
-void log_add_failure(tesk_map_ctx_t *ctx, const char *mapper, AddFailure style,
+void log_add_failure(tesk_map_ctx_t *ctx, const char *mapper, int *cache, AddFailure style,
                      const char *path, uint32_t rc)
 {
-    static int cache = -1;
     if (style == AddFailure::ErrorIn)
-        OCP_ERR_AS(ctx, mapper, &cache,
+        OCP_ERR_AS(ctx, mapper, cache,
                    "%s : Error in tesk_map_datatree_add_path_flagged for %s - %d", mapper,
                    path, (int)rc);
     else
-        OCP_ERR_AS(ctx, mapper, &cache,
+        OCP_ERR_AS(ctx, mapper, cache,
                    "%s tesk_map_datatree_add_path_flagged returned error for %s - rc - %d",
                    mapper, path, (int)rc);
 }
 
 /* On reads: the mapper's leaf with the node's value, then the class-code
  * selection, whose result is the mapper's. */
+template <auto Self>
 uint32_t value_then_class_code(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
                                tesk_node_t *out, const char *path, AddFailure style)
 {
+    static int value_cache = -1, class_code_cache = -1;
     if (!ocp_is_read(ctx))
         return RC_OK;
     uint32_t rc = ocp_add_oper(ctx, out, path, node->value);
     if (rc != RC_OK)
-        log_add_failure(ctx, mapper, style, path, rc);
+        log_add_failure(ctx, mapper, &value_cache, style, path, rc);
     rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
     if (rc != RC_OK)
-        log_add_failure(ctx, mapper, style, OCP_PATH_CLASS_CODE, rc);
+        log_add_failure(ctx, mapper, &class_code_cache, style, OCP_PATH_CLASS_CODE, rc);
     return rc;
 }
 
 /* The class-code selection made on every code, whose failure is only logged. */
+template <auto Self>
 uint32_t select_class_code(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *out)
 {
-    static int cache = -1;
     uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
     if (rc != RC_OK)
-        OCP_ERR_AS(ctx, mapper, &cache,
-                   "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_CLASS_CODE
-                   " rc - %d",
-                   (int)rc);
+        OCP_ERR_FOR(ctx, mapper,
+                    "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_CLASS_CODE
+                    " rc - %d",
+                    (int)rc);
     return rc;
 }
 
 /* Selections first, then on reads the sensor value; used power also selects
  * the units and logs every failure. */
+template <auto Self>
 uint32_t sensor_value(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
                       tesk_node_t *out, bool used_power)
 {
-    static int cache = -1;
-    uint32_t rc = select_class_code(ctx, mapper, out);
+    uint32_t rc = select_class_code<Self>(ctx, mapper, out);
     if (used_power && (rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_XML "units", NULL)) != RC_OK)
-        OCP_ERR_AS(ctx, mapper, &cache,
-                   "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_XML
-                   "units rc - %d",
-                   (int)rc);
+        OCP_ERR_FOR(ctx, mapper,
+                    "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_XML
+                    "units rc - %d",
+                    (int)rc);
     if (!ocp_is_read(ctx))
         return rc;
     rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_XML "value", node->value);
     if (used_power && rc != RC_OK)
-        OCP_ERR_AS(ctx, mapper, &cache,
-                   "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_XML
-                   "value rc - %d",
-                   (int)rc);
+        OCP_ERR_FOR(ctx, mapper,
+                    "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_XML
+                    "value rc - %d",
+                    (int)rc);
     return rc;
 }
 
@@ -409,16 +420,12 @@ uint32_t select_memory_node(tesk_map_ctx_t *ctx, tesk_node_t *out)
     X(temperature_max, OCP_PATH_SENSOR_INFO "maximum", ReturnedError)                 \
     X(temperature_interval, OCP_PATH_SENSOR_INFO "interval", ReturnedError)
 
-#define OCP_DEFINE_VALUE_THEN_CLASS_CODE(suffix, path, style)                          \
-    OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(suffix),                                         \
-                           value_then_class_code(ctx, __func__, node, out, path,       \
-                                                 AddFailure::style))
+#define OCP_DEFINE_VALUE_THEN_CLASS_CODE(suffix, path, style) \
+    OCP_DEFINE_MAN_ON(suffix, value_then_class_code, path, AddFailure::style)
 OCP_VALUE_THEN_CLASS_CODE_MAPPERS(OCP_DEFINE_VALUE_THEN_CLASS_CODE)
 
-OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_instant),
-                       sensor_value(ctx, __func__, node, out, false))
-OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_usedpower),
-                       sensor_value(ctx, __func__, node, out, true))
+OCP_DEFINE_MAN_ON(state_temperature_instant, sensor_value, false)
+OCP_DEFINE_MAN_ON(state_usedpower, sensor_value, true)
 OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_memory_available), select_memory_node(ctx, out))
 OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_memory_utilized), select_memory_node(ctx, out))
 
@@ -438,11 +445,11 @@ constexpr size_t kFlagLeaves = 1;
 
 /* The leaves of `levels` levels from `first`, threshold-value carrying
  * `threshold` and the flags `flags`. Stops at the first failing add. */
+template <auto Self>
 uint32_t add_thresholds(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *out,
                         size_t first, size_t levels, size_t first_leaf,
                         const char *threshold, const char *flags)
 {
-    static int cache = -1;
     char path[256];
     for (size_t level = first; level < first + levels; level++) {
         for (size_t leaf = first_leaf; leaf < sizeof kThresholdLeaves / sizeof *kThresholdLeaves;
@@ -453,9 +460,9 @@ uint32_t add_thresholds(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *ou
                      kThresholdLevels[level], kThresholdLeaves[leaf]);
             uint32_t rc = ocp_add_oper(ctx, out, path, leaf < kFlagLeaves ? threshold : flags);
             if (rc != RC_OK) {
-                OCP_ERR_AS(ctx, mapper, &cache,
-                           "tesk_map_datatree_add_path_flagged returned error for %s. rc - %d",
-                           path, (int)rc);
+                OCP_ERR_FOR(ctx, mapper,
+                            "tesk_map_datatree_add_path_flagged returned error for %s. rc - %d",
+                            path, (int)rc);
                 return rc;
             }
         }
@@ -463,25 +470,22 @@ uint32_t add_thresholds(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *ou
     return RC_OK;
 }
 
-uint32_t map_alarm_status(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+/* Each level's threshold value is copied afresh before that level's adds; a
+ * node without value leaves it empty rather than handing NULL to the copy. */
+template <auto Self>
+uint32_t threshold_values(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
                           tesk_node_t *out)
 {
-    uint32_t rc = select_class_code(ctx, mapper, out);
-    if (!ocp_is_read(ctx))
-        return rc;
-    return add_thresholds(ctx, mapper, out, 0, kLevelCount, kFlagLeaves, NULL, node->value);
-}
-
-uint32_t map_alarm_threshold(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
-                             tesk_node_t *out)
-{
-    uint32_t rc = select_class_code(ctx, mapper, out);
-    if (!ocp_is_read(ctx))
-        return rc;
-    char threshold[256] = "";
-    if (node->value)
-        tesk_strcpy_s(mapper, threshold, sizeof threshold, node->value);
-    return add_thresholds(ctx, mapper, out, 0, kLevelCount, 0, threshold, "");
+    char threshold[256];
+    for (size_t level = 0; level < kLevelCount; level++) {
+        memset(threshold, 0, sizeof threshold);
+        if (node->value)
+            tesk_strcpy_s(mapper, threshold, sizeof threshold, node->value);
+        uint32_t rc = add_thresholds<Self>(ctx, mapper, out, level, 1, 0, threshold, "");
+        if (rc != RC_OK)
+            return rc;
+    }
+    return RC_OK;
 }
 
 /* A severity and the pair of levels it is raised at (none: `levels` 0). */
@@ -504,43 +508,63 @@ constexpr Severity kSeverities[] = {
     {"UNKNOWN", "Mapping to lower model not available. Ignoring", 0, 0},
 };
 
-uint32_t map_alarm_severity(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
-                            tesk_node_t *out)
+/* The flags of the severity's two levels, of all six without a value; `rc`
+ * (the class-code add's) when the severity maps to none. */
+template <auto Self>
+uint32_t severity_flags(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
+                        tesk_node_t *out, uint32_t rc)
 {
-    static int cache = -1;
-    uint32_t rc = select_class_code(ctx, mapper, out);
-    if (!ocp_is_read(ctx))
-        return rc;
-
     const char *value = ocp_node_text(node);
     if (!value) {
-        OCP_TRC_AS(ctx, mapper, &cache,
-                   "No input received. Mapping the req to thresh_eval and "
-                   "thresh_notif_enabled for all the thresholds");
-        return add_thresholds(ctx, mapper, out, 0, kLevelCount, kFlagLeaves, NULL, NULL);
+        OCP_TRC_FOR(ctx, mapper,
+                    "No input received. Mapping the req to thresh_eval and "
+                    "thresh_notif_enabled for all the thresholds");
+        return add_thresholds<Self>(ctx, mapper, out, 0, kLevelCount, kFlagLeaves, NULL, NULL);
     }
-    OCP_TRC_AS(ctx, mapper, &cache, "OC alarm severity - %s", value);
+    OCP_TRC_FOR(ctx, mapper, "OC alarm severity - %s", value);
 
     const Severity *severity = find_row(kSeverities, value);
     if (!severity) {
-        OCP_TRC_AS(ctx, mapper, &cache, "Unknown Alarm severtity, Ignoring");
+        OCP_TRC_FOR(ctx, mapper, "Unknown Alarm severtity, Ignoring");
         return rc;
     }
-    OCP_TRC_AS(ctx, mapper, &cache, "%s", severity->trace);
+    OCP_TRC_FOR(ctx, mapper, "%s", severity->trace);
     if (severity->levels == 0)
         return rc;
-    return add_thresholds(ctx, mapper, out, severity->first, severity->levels, kFlagLeaves,
-                          NULL, "true");
+    return add_thresholds<Self>(ctx, mapper, out, severity->first, severity->levels,
+                                kFlagLeaves, NULL, "true");
+}
+
+enum class Alarm { Status, Threshold, Severity };
+
+/* The class code, which the reply reads beside the thresholds, is selected on
+ * every code; the thresholds on reads only. */
+template <auto Self>
+uint32_t map_alarm(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node, tesk_node_t *out,
+                   Alarm alarm)
+{
+    uint32_t rc = select_class_code<Self>(ctx, mapper, out);
+    if (!ocp_is_read(ctx))
+        return rc;
+    switch (alarm) {
+    case Alarm::Status:
+        return add_thresholds<Self>(ctx, mapper, out, 0, kLevelCount, kFlagLeaves, NULL,
+                                    node->value);
+    case Alarm::Threshold:
+        return threshold_values<Self>(ctx, mapper, node, out);
+    case Alarm::Severity:
+        return severity_flags<Self>(ctx, mapper, node, out, rc);
+    }
+    return rc;
 }
 
 } // namespace
 
-OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_alarmstatus),
-                       map_alarm_status(ctx, __func__, node, out))
-OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_alarmthreshold),
-                       map_alarm_threshold(ctx, __func__, node, out))
-OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_temperature_alarmseverity),
-                       map_alarm_severity(ctx, __func__, node, out))
+/* All three check their arguments: the threshold mapper too is exported, and
+ * reads the node. */
+OCP_DEFINE_MAN_ON(state_temperature_alarmstatus, map_alarm, Alarm::Status)
+OCP_DEFINE_MAN_ON(state_temperature_alarmthreshold, map_alarm, Alarm::Threshold)
+OCP_DEFINE_MAN_ON(state_temperature_alarmseverity, map_alarm, Alarm::Severity)
 
 /* ==== augment hooks and optical and transceiver routing ================================= */
 

@@ -201,10 +201,7 @@ namespace {
 
 constexpr child k_hardware_port_tags[] = {ROW("hardware-port", lvla_hardwareport)};
 
-constexpr ocp_aug::entry_desc k_hardware_port = {NS_OC_PLATFORM, rows_of(k_hardware_port_tags),
-                                                 &OCP_OX(lvla_state_parse_augments),
-                                                 ocp_aug::side::state};
-
 } // namespace
 
-OCP_AUG_DEFINE_ENTRY(OCP_OX(augment_lvla_state), k_hardware_port)
+OCP_AUG_DEFINE_ENTRY(OCP_OX(augment_lvla_state), NS_OC_PLATFORM, k_hardware_port_tags,
+                     &OCP_OX(lvla_state_parse_augments), state)

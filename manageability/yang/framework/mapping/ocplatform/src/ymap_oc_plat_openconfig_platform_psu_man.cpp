@@ -35,7 +35,7 @@ OCP_API uint32_t oc_plat_to_zq_inv_power_supply_enabled_conv(tesk_map_ctx_t *ctx
 
 /* The configuration and state leaves word two failures apart. */
 #define OCP_PSU_ENABLED_(name_failed, unknown_failed)                                      \
-    {oc_plat_to_zq_inv_power_supply_enabled_conv,                                         \
+    {"enabled", oc_plat_to_zq_inv_power_supply_enabled_conv,                              \
      {PATH_CARD_ADMIN, NULL, 0, OCP_EXPAND_KEY_FAILED, OCP_EXPAND_ADD_FAILED(PATH_CARD_ADMIN), \
       NULL, OCP_EXPAND_ADD_FAILED(OCP_PATH_ENTITY), name_failed},                          \
      false, unknown_failed}
@@ -57,8 +57,7 @@ static uint32_t capacity(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *ou
     if (!ocp_is_read(ctx))
         return RC_OK;
     const bool own = (node->node_flags & NODE_IS_LEAF) && ocp_walk::tag_is(node, "capacity");
-    const tesk_request_t *req = ctx->request;
-    if (!own && req->walk_all != 1 && req->list_delete_mode == LIST_DELETE_NONE)
+    if (!own && !ocp_aug::requesting_whole(ctx))
         return RC_OK;
     uint32_t rc = ocp_add_oper(ctx, out, PATH_CAPACITY, own ? node->value : NULL);
     if (rc != RC_OK)
@@ -71,16 +70,16 @@ static uint32_t capacity(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *ou
 OCP_DEFINE_LEAF_MAPPER(OCP_AUG_MAN(powersupply_state_capacity), capacity(ctx, node, out, __func__))
 
 /* The five readings are all the sensor's value; output power needs its units. */
-#define OCP_PSU_READINGS(X)                                                         \
-    X(psu_inputcurrent, OCP_AUG_CLASS_FAILED, false)                                \
-    X(psu_inputvoltage, OCP_AUG_CLASS_FAILED, false)                                \
-    X(psu_outputcurrent,                                                            \
-      "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_CLASS_CODE  \
-      " rc - ",                                                                     \
-      false)                                                                        \
-    X(psu_outputvoltage, OCP_AUG_CLASS_FAILED, false)                               \
-    X(psu_outputpower, OCP_AUG_CLASS_FAILED, true)
+#define OCP_PSU_READINGS(X)                                                           \
+    X(psu_inputcurrent, "input-current", OCP_AUG_CLASS_FAILED, false)                 \
+    X(psu_inputvoltage, "input-voltage", OCP_AUG_CLASS_FAILED, false)                 \
+    X(psu_outputcurrent, "output-current",                                            \
+      "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_CLASS_CODE    \
+      " rc - ",                                                                       \
+      false)                                                                          \
+    X(psu_outputvoltage, "output-voltage", OCP_AUG_CLASS_FAILED, false)               \
+    X(psu_outputpower, "output-power", OCP_AUG_CLASS_FAILED, true)
 
-#define OCP_PSU_READING_(man, class_failed, with_units) \
-    OCP_AUG_DEFINE_ON(OCP_AUG_MAN(man), ocp_aug::reading, class_failed, with_units)
+#define OCP_PSU_READING_(man, tag, class_failed, with_units) \
+    OCP_AUG_DEFINE_ON(OCP_AUG_MAN(man), ocp_aug::reading, tag, class_failed, with_units)
 OCP_PSU_READINGS(OCP_PSU_READING_)

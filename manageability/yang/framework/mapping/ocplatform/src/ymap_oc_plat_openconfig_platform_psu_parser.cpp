@@ -27,12 +27,9 @@ constexpr ocp_walk::child k_state_tags[] = {
     {"output-power", PSU(lvla_outputpower), false},
 };
 
-constexpr ocp_aug::entry_desc k_config = {NS_OC_PLATFORM_PSU, ocp_walk::rows_of(k_config_tags),
-                                          PSU(lvla_config_parse_augments), ocp_aug::side::config};
-constexpr ocp_aug::entry_desc k_state = {NS_OC_PLATFORM_PSU, ocp_walk::rows_of(k_state_tags),
-                                         PSU(lvla_state_parse_augments), ocp_aug::side::state};
-
 } // namespace
 
-OCP_AUG_DEFINE_ENTRY(PSU(augment_lvla_config), k_config)
-OCP_AUG_DEFINE_ENTRY(PSU(augment_lvla_state), k_state)
+OCP_AUG_DEFINE_ENTRY(PSU(augment_lvla_config), NS_OC_PLATFORM_PSU, k_config_tags,
+                     PSU(lvla_config_parse_augments), config)
+OCP_AUG_DEFINE_ENTRY(PSU(augment_lvla_state), NS_OC_PLATFORM_PSU, k_state_tags,
+                     PSU(lvla_state_parse_augments), state)

@@ -5,21 +5,18 @@
 
 OCP_XO_DEFINE_DEFAULTS(OPER_REPLY_NODES, OPER_REPLY_CHILDREN)
 
-OCP_XO_LIST_ENTRY_BODY(OCP_GEN(OCP_XO_LIST(inventory_entities_entity)), "/components/component",
-                       false)
-OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_LIST(inventory_entities_entity)),
-               OCP_XO_LIST(inventory_entities_entity))
+OCP_XO_GENERATED(OCP_XO_LIST_ENTRY_BODY, OCP_XO_LIST(inventory_entities_entity),
+                 "/components/component", false)
 
 #define OPER_GEN_NAME_KEYS(X)                                                           \
     X(inventory_entity_name, "/components/component/name")                              \
     X(inventory_subentity_name, "/components/component/subcomponents/subcomponent/name")
 
-#define OPER_GEN_NAME_KEY(id, path)                                                     \
-    OCP_XO_NAME_KEY_BODY(OCP_GEN(OCP_XO_LEAF(lvla, id)), path, ocp::NAME_KEY_SILENT)   \
-    OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_LEAF(lvla, id)), OCP_XO_LEAF(lvla, id))
+#define OPER_GEN_NAME_KEY(id, path) \
+    OCP_XO_GENERATED(OCP_XO_NAME_KEY_BODY, OCP_XO_LEAF(lvla, id), path, ocp::NAME_KEY_SILENT)
 OPER_GEN_NAME_KEYS(OPER_GEN_NAME_KEY)
 
-/* ==== vals: generated mappers of the inventory bags, subentities and sensor readings ==== */
+/* ---- generated mappers of the inventory bags, subentities and sensor readings ---- */
 
 namespace {
 
@@ -32,13 +29,11 @@ struct leaf_copy {
 };
 
 /* Makes the adds in order; the result is that of the last add made. */
-template <size_t N>
-uint32_t copy_leaf(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
-                   const leaf_copy (&adds)[N])
+template <const auto &Adds> uint32_t copy_leaf OCP_XO_ARGS_
 {
     uint32_t rc = RC_OK;
-    for (const leaf_copy &add : adds)
-        if (!add.config_leaf || !ocp_config_leaves_held_back(ctx))
+    for (const leaf_copy &add : Adds)
+        if (!ocp::held_back(ctx, add.config_leaf))
             rc = tesk_map_datatree_add_path_flagged(ctx, out, add.path, add.ns, node->value,
                                                     NULL, NULL, 0, add.is_augment);
     return rc;
@@ -67,33 +62,22 @@ uint32_t copy_leaf(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
       {OPER_OC_SUB "config/name", NS_OC_PLATFORM, 0, true},                                  \
       {OPER_OC_SUB "state/name", NS_OC_PLATFORM, 0, false})
 
-#define OPER_GEN_COPY(id, ...)                                                               \
-    OCP_API uint32_t OCP_GEN(OCP_XO_LEAF(lvla, id)) OCP_XO_ARGS_                               \
-    {                                                                                        \
-        TESK_ASSERT(ctx);                                                                    \
-        static const leaf_copy adds[] = {__VA_ARGS__};                                       \
-        OCP_START(ctx);                                                                      \
-        OCP_CHECK_ARGS(ctx, node, out);                                                      \
-        uint32_t rc = copy_leaf(ctx, node, out, adds);                                       \
-        OCP_END(ctx);                                                                        \
-        return rc;                                                                           \
-    }                                                                                        \
-    OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_LEAF(lvla, id)), OCP_XO_LEAF(lvla, id))
+/* A generated leaf mapper that checks its arguments and hands the leaf to
+ * `call`: under its double-underscore name, with the plain name its alias. */
+#define OPER_GEN_FORWARDER(lvl, id, call) \
+    OCP_XO_GENERATED(OCP_XO_FORWARD_BODY, OCP_XO_LEAF(lvl, id), call)
+
+#define OPER_COPY_ADDS(id) OCP_CAT(k_adds_, id)
+#define OPER_GEN_COPY(id, ...)                                       \
+    namespace {                                                      \
+    constexpr leaf_copy OPER_COPY_ADDS(id)[] = {__VA_ARGS__};        \
+    }                                                                \
+    OPER_GEN_FORWARDER(lvla, id, copy_leaf<OPER_COPY_ADDS(id)>)
 OPER_COPIED_LEAVES(OPER_GEN_COPY)
 
 /* Leaves whose value needs converting or a class test: handed to the
  * hand-written mapper of the same name part. */
-#define OPER_GEN_FORWARD(id)                                                                 \
-    OCP_API uint32_t OCP_GEN(OCP_XO_LEAF(lvla, id)) OCP_XO_ARGS_                               \
-    {                                                                                        \
-        TESK_ASSERT(ctx);                                                                    \
-        OCP_START(ctx);                                                                      \
-        OCP_CHECK_ARGS(ctx, node, out);                                                      \
-        uint32_t rc = OCP_XO_MAN(id)(ctx, node, out);                                        \
-        OCP_END(ctx);                                                                        \
-        return rc;                                                                           \
-    }                                                                                        \
-    OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_LEAF(lvla, id)), OCP_XO_LEAF(lvla, id))
+#define OPER_GEN_FORWARD(id) OPER_GEN_FORWARDER(lvla, id, OCP_XO_MAN(id))
 OPER_FORWARDED_LEAVES(OPER_GEN_FORWARD)
 
 /* The units are read with the reading they qualify. */
@@ -108,28 +92,13 @@ OCP_API uint32_t OCP_GEN(OCP_XO_LEAF(lvla, inventory_envsensorinfoxml_units)) OC
 OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_LEAF(lvla, inventory_envsensorinfoxml_units)),
                OCP_XO_LEAF(lvla, inventory_envsensorinfoxml_units))
 
-OCP_XO_LIST_ENTRY_BODY(OCP_GEN(OCP_XO_LIST(inventory_subentities_subentity)),
-                       "/components/component/subcomponents/subcomponent", false)
-OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_LIST(inventory_subentities_subentity)),
-               OCP_XO_LIST(inventory_subentities_subentity))
-/* ==== end of vals ==== */
+OCP_XO_GENERATED(OCP_XO_LIST_ENTRY_BODY, OCP_XO_LIST(inventory_subentities_subentity),
+                 "/components/component/subcomponents/subcomponent", false)
 
 /* ---- thresholds, node identifiers and node memory ---------------------------------- */
 
-#define OPER_GEN_FORWARDER(lvl, id, call)                                                 \
-    OCP_XO_FORWARD_BODY(OCP_GEN(OCP_XO_LEAF(lvl, id)), call)                              \
-    OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_LEAF(lvl, id)), OCP_XO_LEAF(lvl, id))
-
-/* A generated leaf mapper that maps nothing and checks no argument. */
-#define OPER_GEN_NOOP(lvl, id)                                                            \
-    OCP_API uint32_t OCP_GEN(OCP_XO_LEAF(lvl, id)) OCP_XO_ARGS_                           \
-    {                                                                                     \
-        (void)node, (void)out;                                                            \
-        TESK_ASSERT(ctx);                                                                 \
-        OCP_END(ctx);                                                                     \
-        return RC_OK;                                                                     \
-    }                                                                                     \
-    OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_LEAF(lvl, id)), OCP_XO_LEAF(lvl, id))
+#define OPER_GEN_NOOP(lvl, id) \
+    OCP_XO_GENERATED(OCP_XO_NOOP_BODY, OCP_XO_LEAF(lvl, id), OCP_XO_ARGS_)
 
 namespace {
 

@@ -56,7 +56,7 @@ OCP_API const char *zq_inv_to_oc_plat_name_conv(tesk_map_ctx_t *ctx, tesk_node_t
     return (node->node_flags & NODE_HAS_VALUE) ? node->value : NULL;
 }
 
-/* ==== vals: class lookup, class and state conversions, power and sensor mappers ==== */
+/* ---- class lookup, class and state conversions, power and sensor mappers ---- */
 
 namespace {
 
@@ -164,6 +164,17 @@ uint32_t add_leaf(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *path, const
                                               is_augment);
 }
 
+/* An identity leaf of the openconfig-platform module, marked once it is in. */
+uint32_t add_platform_type(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *path,
+                           const char *value)
+{
+    tesk_node_t *created = NULL;
+    uint32_t rc = add_leaf(ctx, out, path, NS_OC_PLATFORM, value, &created, 0);
+    if (rc == RC_OK)
+        mark_platform_type(created);
+    return rc;
+}
+
 } // namespace
 
 OCP_API void zq_inv_to_oc_plat_class_conv(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
@@ -225,6 +236,7 @@ OCP_API void zq_inv_to_oc_plat_class_conv(tesk_map_ctx_t *ctx, tesk_node_t *node
     {                                                                                      \
         TESK_ASSERT(ctx);                                                                  \
         (void)out;                                                                         \
+        OCP_START(ctx);                                                                    \
         const char *text = value_of(node);                                                 \
         if (!text) {                                                                       \
             OCP_TRC(ctx, "Returning NULL");                                                \
@@ -252,47 +264,36 @@ OCP_API uint32_t OCP_XO_MAN(inventory_invbasicbag_compositeclasscode) OCP_XO_ARG
 {
     TESK_ASSERT(ctx);
     char type[VALUE_LEN] = {0};
-    tesk_node_t *created = NULL;
     OCP_START(ctx);
     OCP_CHECK_ARGS(ctx, node, out);
     zq_inv_to_oc_plat_class_conv(ctx, node, out, type);
-    if (!type[0]) {
-        OCP_END(ctx);
-        return RC_OK;
+    uint32_t rc = RC_OK;
+    if (type[0]) {
+        rc = add_platform_type(ctx, out, "/components/component/state/type", type);
+        if (rc != RC_OK)
+            OCP_ERR(ctx, "%s : Error in tesk_map_datatree_add_path_flagged - %d", __func__,
+                    (int)rc);
     }
-    uint32_t rc = add_leaf(ctx, out, "/components/component/state/type", NS_OC_PLATFORM, type,
-                           &created, 0);
-    if (rc != RC_OK) {
-        OCP_ERR(ctx, "%s : Error in tesk_map_datatree_add_path_flagged - %d", __func__, (int)rc);
-        OCP_END(ctx);
-        return rc;
-    }
-    mark_platform_type(created);
     OCP_END(ctx);
-    return RC_OK;
+    return rc;
 }
 
+/* Added also without a native value, then with an empty one. */
 OCP_API uint32_t OCP_XO_MAN(inventory_fruinfo_cardoperationalstate) OCP_XO_ARGS_
 {
     TESK_ASSERT(ctx);
     char status[VALUE_LEN] = {0};
-    tesk_node_t *created = NULL;
     OCP_START(ctx);
     OCP_CHECK_ARGS(ctx, node, out);
     zq_inv_to_oc_plat_oper_state_conv(ctx, node, out, status);
-    uint32_t rc = add_leaf(ctx, out, "/components/component/state/oper-status", NS_OC_PLATFORM,
-                           status, &created, 0);
-    if (rc != RC_OK) {
+    uint32_t rc = add_platform_type(ctx, out, "/components/component/state/oper-status", status);
+    if (rc != RC_OK)
         OCP_ERR(ctx,
                 "Error in tesk_map_datatree_add_path_flagged for "
                 "/components/component/state/oper-status oc_oper_status - %s rc- %d",
                 status, (int)rc);
-        OCP_END(ctx);
-        return rc;
-    }
-    mark_platform_type(created);
     OCP_END(ctx);
-    return RC_OK;
+    return rc;
 }
 
 OCP_API uint32_t OCP_XO_MAN(inventory_invbasicbag_allocatedpower) OCP_XO_ARGS_
@@ -301,26 +302,24 @@ OCP_API uint32_t OCP_XO_MAN(inventory_invbasicbag_allocatedpower) OCP_XO_ARGS_
     OCP_START(ctx);
     OCP_CHECK_ARGS(ctx, node, out);
     const char *power = value_of(node);
+    uint32_t rc = RC_OK;
     /* A zero allocation ("0", "0.0") is no allocation. */
     if (power && power[0] != '0') {
-        uint32_t rc = add_leaf(ctx, out, "/components/component/state/allocated-power",
-                               NS_OC_PLATFORM, power, NULL, 0);
-        if (rc != RC_OK) {
+        rc = add_leaf(ctx, out, "/components/component/state/allocated-power", NS_OC_PLATFORM,
+                      power, NULL, 0);
+        if (rc != RC_OK)
             OCP_ERR(ctx,
                     "tesk_map_datatree_add_path_flagged returned error for "
                     "/components/component/state/allocated-power allocated-power %s rc- %d",
                     power, (int)rc);
-            OCP_END(ctx);
-            return rc;
-        }
     }
     OCP_END(ctx);
-    return RC_OK;
+    return rc;
 }
 
-/* Maps the leaf only for the classes `pass` accepts: a failed class lookup or
- * another class skips it with RC_OK. Sets `cls` for the skip message. */
-#define OCP_CLASS_GATE(ctx, cls, pass, lookup_failed, class_read, skipped, ...) \
+/* Reads the entity's class into `cls`; a failed class lookup ends the mapper
+ * with RC_OK. */
+#define OCP_CLASS_READ(ctx, cls, lookup_failed, class_read)                     \
     do {                                                                        \
         const char *gate_text_ = NULL;                                          \
         uint32_t gate_rc_ = ocp::class_lookup(ctx, &gate_text_, &cls);          \
@@ -330,6 +329,13 @@ OCP_API uint32_t OCP_XO_MAN(inventory_invbasicbag_allocatedpower) OCP_XO_ARGS_
             return RC_OK;                                                       \
         }                                                                       \
         OCP_TRC(ctx, class_read, OCP_STR(gate_text_));                          \
+    } while (0)
+
+/* Maps the leaf only for the classes `pass` accepts: a failed class lookup or
+ * another class skips it with RC_OK. Sets `cls` for the skip message. */
+#define OCP_CLASS_GATE(ctx, cls, pass, lookup_failed, class_read, skipped, ...) \
+    do {                                                                        \
+        OCP_CLASS_READ(ctx, cls, lookup_failed, class_read);                    \
         if (!(pass)) {                                                          \
             OCP_TRC(ctx, skipped, ##__VA_ARGS__);                               \
             OCP_END(ctx);                                                       \
@@ -352,16 +358,13 @@ OCP_API uint32_t OCP_XO_MAN(inventory_invbasicbag_powercapacity) OCP_XO_ARGS_
     const char *capacity = value_of(node);
     uint32_t rc = add_leaf(ctx, out, "/components/component/power-supply/state/capacity",
                            NS_OC_PLATFORM_PSU, capacity, NULL, 1);
-    if (rc != RC_OK) {
+    if (rc != RC_OK)
         OCP_ERR(ctx,
                 "tesk_map_datatree_add_path_flagged returned errorfor "
                 "/components/component/power-supply/state/capacity oc_power_capacity %s rc- %d",
                 OCP_STR(capacity), (int)rc);
-        OCP_END(ctx);
-        return rc;
-    }
     OCP_END(ctx);
-    return RC_OK;
+    return rc;
 }
 
 namespace {
@@ -658,21 +661,14 @@ OCP_API uint32_t OCP_XO_MAN(inventory_envsensorinfoxml_value) OCP_XO_ARGS_
     TESK_ASSERT(ctx);
     OCP_START(ctx);
     OCP_CHECK_ARGS(ctx, node, out);
-    const char *cls_text = NULL;
     ocp::zq_class cls;
-    uint32_t rc = ocp::class_lookup(ctx, &cls_text, &cls);
-    if (rc != RC_OK) {
-        OCP_ERR(ctx,
-                "tesk_map_get_node_info failed to get zq_class_index from "
-                "/inventory/entities/entity/attributes/inv-basic-bag rc - %d",
-                (int)rc);
-        OCP_END(ctx);
-        return RC_OK;
-    }
-    OCP_TRC(ctx, "zq_class_index - %s", OCP_STR(cls_text));
+    OCP_CLASS_READ(ctx, cls,
+                   "tesk_map_get_node_info failed to get zq_class_index from "
+                   "/inventory/entities/entity/attributes/inv-basic-bag rc - %d",
+                   "zq_class_index - %s");
 
     const char *name = NULL;
-    rc = tesk_map_get_node_info(ctx, "/inventory/entities/entity", "name", &name);
+    uint32_t rc = tesk_map_get_node_info(ctx, "/inventory/entities/entity", "name", &name);
     if (rc != RC_OK) {
         OCP_ERR(ctx,
                 "tesk_map_get_node_info failed to get name from /inventory/entities/entity rc - %d",
@@ -689,8 +685,37 @@ OCP_API uint32_t OCP_XO_MAN(inventory_envsensorinfoxml_value) OCP_XO_ARGS_
     return rc;
 }
 
-/* The temperature statistics, only for temperature sensors; they check no
- * argument. */
+namespace {
+
+/* Whether the entity being walked is a temperature sensor, its class read
+ * afresh; a failed lookup is logged, and is none. Logs under func. */
+bool is_temperature_sensor(tesk_map_ctx_t *ctx, const char *func)
+{
+    const char *text = NULL;
+    ocp::zq_class cls;
+    uint32_t rc = ocp::class_lookup(ctx, &text, &cls);
+    if (rc != RC_OK) {
+        OCP_ERR_FOR(ctx, func,
+                    "tesk_map_get_node_info failed to get zq_class_index from "
+                    "/inventory/entities/entity/attributes/inv-basic-bag Ignoring... rc - %d %s",
+                    (int)rc, OCP_STR(text));
+        return false;
+    }
+    OCP_TRC_FOR(ctx, func, "Fetched zq_class_index - %s", OCP_STR(text));
+    if (!ocp::is_temperature_sensor(cls)) {
+        OCP_TRC_FOR(ctx, func,
+                    "major_class and sub_class does not belong to TEMP sensor major_class: %d "
+                    "sub_class: %d.. Skipping",
+                    (int)cls.major, (int)cls.sub);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+/* The temperature statistics, only for temperature sensors. They make no
+ * argument check of their own, but never read through an absent node. */
 #define OPER_TEMPERATURE_STATS(X) \
     X(average, "avg") X(minimum, "min") X(maximum, "max") X(interval, "interval")
 
@@ -699,47 +724,16 @@ OCP_API uint32_t OCP_XO_MAN(inventory_envsensorinfoxml_value) OCP_XO_ARGS_
     {                                                                                         \
         TESK_ASSERT(ctx);                                                                     \
         OCP_START(ctx);                                                                       \
-        const char *cls_text = NULL;                                                          \
-        ocp::zq_class cls;                                                                    \
-        uint32_t rc = ocp::class_lookup(ctx, &cls_text, &cls);                                \
-        if (rc != RC_OK) {                                                                    \
-            OCP_ERR(ctx,                                                                      \
-                    "tesk_map_get_node_info failed to get zq_class_index from "               \
-                    "/inventory/entities/entity/attributes/inv-basic-bag Ignoring... "        \
-                    "rc - %d %s",                                                             \
-                    (int)rc, OCP_STR(cls_text));                                              \
-            rc = RC_OK;                                                                       \
-        } else {                                                                              \
-            OCP_TRC(ctx, "Fetched zq_class_index - %s", OCP_STR(cls_text));                   \
-            if (ocp::is_temperature_sensor(cls))                                              \
-                rc = add_leaf(ctx, out, "/components/component/state/temperature/" oc_leaf,   \
-                              NS_OC_PLATFORM, node->value, NULL, 0);                          \
-            else                                                                              \
-                OCP_TRC(ctx,                                                                  \
-                        "major_class and sub_class does not belong to TEMP sensor "           \
-                        "major_class: %d sub_class: %d.. Skipping",                           \
-                        (int)cls.major, (int)cls.sub);                                        \
-        }                                                                                     \
+        uint32_t rc = RC_OK;                                                                  \
+        if (is_temperature_sensor(ctx, __func__))                                             \
+            rc = add_leaf(ctx, out, "/components/component/state/temperature/" oc_leaf,       \
+                          NS_OC_PLATFORM, node ? node->value : NULL, NULL, 0);                \
         OCP_END(ctx);                                                                         \
         return rc;                                                                            \
     }
 OPER_TEMPERATURE_STATS(OPER_TEMPERATURE_STAT)
-/* ==== end of vals ==== */
 
-/* ==== mem: temperature alarms, linecard slot and node memory ==== */
-
-/* Logs on behalf of the mapper named func, from a helper it calls; each call
- * site keeps its own filter cache. */
-#define OPER_TRC_FOR(func, fmt, ...)                                                          \
-    do {                                                                                      \
-        static int cache_ = -1;                                                               \
-        OCP_TRC_AS(ctx, func, &cache_, fmt, ##__VA_ARGS__);                                   \
-    } while (0)
-#define OPER_ERR_FOR(func, fmt, ...)                                                          \
-    do {                                                                                      \
-        static int cache_ = -1;                                                               \
-        OCP_ERR_AS(ctx, func, &cache_, fmt, ##__VA_ARGS__);                                   \
-    } while (0)
+/* ---- temperature alarms, linecard slot and node memory ---- */
 
 /* ---- temperature alarms ---- */
 
@@ -771,29 +765,6 @@ constexpr alarm_severity k_minor = {"MINOR", k_alarm_levels[0], k_alarm_levels[1
 constexpr alarm_severity k_major = {"MAJOR", k_alarm_levels[2], k_alarm_levels[3]};
 constexpr alarm_severity k_critical = {"CRITICAL", k_alarm_levels[4], k_alarm_levels[5]};
 
-bool is_temperature_sensor(tesk_map_ctx_t *ctx, const char *func)
-{
-    const char *text = NULL;
-    ocp::zq_class cls;
-    uint32_t rc = ocp::class_lookup(ctx, &text, &cls);
-    if (rc != RC_OK) {
-        OPER_ERR_FOR(func,
-                     "tesk_map_get_node_info failed to get zq_class_index from "
-                     "/inventory/entities/entity/attributes/inv-basic-bag Ignoring... rc - %d %s",
-                     (int)rc, OCP_STR(text));
-        return false;
-    }
-    OPER_TRC_FOR(func, "Fetched zq_class_index - %s", OCP_STR(text));
-    if (!ocp::is_temperature_sensor(cls)) {
-        OPER_TRC_FOR(func,
-                     "major_class and sub_class does not belong to TEMP sensor major_class: %d "
-                     "sub_class: %d.. Skipping",
-                     (int)cls.major, (int)cls.sub);
-        return false;
-    }
-    return true;
-}
-
 /* A level is on when its threshold-evaluation and threshold-notification-enabled
  * both begin with "true". Both are read, whatever the first says; index
  * numbers the level in the messages. */
@@ -806,15 +777,15 @@ bool level_is_on(tesk_map_ctx_t *ctx, const char *func, const alarm_level &level
         uint32_t rc = tesk_map_get_node_info_inv_thresh_static(ctx, k_threshold_path, level.name,
                                                                "thresh-bag", params[p], &text);
         if (rc != RC_OK) {
-            OPER_ERR_FOR(func,
-                         "tesk_map_get_node_info failed to get thresh_param[%d][%d] from "
-                         "/inventory/entities/entity/attributes/threshold/%s/thresh-bag "
-                         "Ignoring... rc - %d %s",
-                         index, p, level.name, (int)rc, OCP_STR(text));
+            OCP_ERR_FOR(ctx, func,
+                        "tesk_map_get_node_info failed to get thresh_param[%d][%d] from "
+                        "/inventory/entities/entity/attributes/threshold/%s/thresh-bag "
+                        "Ignoring... rc - %d %s",
+                        index, p, level.name, (int)rc, OCP_STR(text));
             on = false;
             continue;
         }
-        OPER_TRC_FOR(func, "thresh_param[%d][%d]: %s", index, p, OCP_STR(text));
+        OCP_TRC_FOR(ctx, func, "thresh_param[%d][%d]: %s", index, p, OCP_STR(text));
         on = on && text && strncmp(text, "true", 4) == 0;
     }
     return on;
@@ -843,8 +814,8 @@ uint32_t report_severity(tesk_map_ctx_t *ctx, tesk_node_t *out, const alarm_seve
         ctx, out, "/components/component/state/temperature/alarm-severity", NS_OC_PLATFORM,
         sev.value, NULL, &created, 0, 0);
     if (rc != RC_OK) {
-        OPER_ERR_FOR(func, "Error in tesk_map_datatree_add_path_flagged for alarm-severity - %d",
-                     (int)rc);
+        OCP_ERR_FOR(ctx, func,
+                    "Error in tesk_map_datatree_add_path_flagged for alarm-severity - %d", (int)rc);
         return rc;
     }
     if (created) {
@@ -861,20 +832,21 @@ uint32_t report_severity(tesk_map_ctx_t *ctx, tesk_node_t *out, const alarm_seve
     rc = tesk_map_get_node_info_inv_thresh_static(ctx, k_threshold_path, level.name, "thresh-bag",
                                                   "threshold-value", &value);
     if (rc != RC_OK || !value) {
-        OPER_ERR_FOR(func,
-                     "tesk_map_get_node_info failed to get %s from "
-                     "/inventory/entities/entity/attributes/threshold/%s/thresh-bag Ignoring... "
-                     "rc - %d %s",
-                     level.value_name, level.name, (int)rc, OCP_STR(value));
+        OCP_ERR_FOR(ctx, func,
+                    "tesk_map_get_node_info failed to get %s from "
+                    "/inventory/entities/entity/attributes/threshold/%s/thresh-bag Ignoring... "
+                    "rc - %d %s",
+                    level.value_name, level.name, (int)rc, OCP_STR(value));
         return RC_OK;
     }
-    OPER_TRC_FOR(func, "%s : %s", level.value_name, value);
+    OCP_TRC_FOR(ctx, func, "%s : %s", level.value_name, value);
     rc = tesk_map_datatree_add_path_flagged(
         ctx, out, "/components/component/state/temperature/alarm-threshold", NS_OC_PLATFORM,
         value, NULL, &created, 0, 0);
     if (rc != RC_OK)
-        OPER_ERR_FOR(func, "Error in tesk_map_datatree_add_path_flagged for alarm-threshold - %d",
-                     (int)rc);
+        OCP_ERR_FOR(ctx, func,
+                    "Error in tesk_map_datatree_add_path_flagged for alarm-threshold - %d",
+                    (int)rc);
     return rc;
 }
 
@@ -884,16 +856,16 @@ uint32_t map_alarm(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
                    const alarm_severity *sev, const char *func)
 {
     TESK_ASSERT(ctx);
-    OPER_TRC_FOR(func, "Start");
+    OCP_TRC_FOR(ctx, func, "Start");
     if (!node || !out) {
-        OPER_ERR_FOR(func, OCP_MSG_INVALID_ARGS);
+        OCP_ERR_FOR(ctx, func, OCP_MSG_INVALID_ARGS);
         tesk_oc_error_path(ctx);
         return RC_INVALID_ARGS;
     }
     uint32_t rc = RC_OK;
     if (is_temperature_sensor(ctx, func))
         rc = sev ? report_severity(ctx, out, *sev, func) : report_alarm_status(ctx, out, func);
-    OPER_TRC_FOR(func, "End");
+    OCP_TRC_FOR(ctx, func, "End");
     return rc;
 }
 
@@ -933,8 +905,9 @@ OCP_API uint32_t OCP_XO_MAN(inventory_nodeid_nodeid) OCP_XO_ARGS_
     }
     char slot_str[12]; /* "-2147483648" */
     itoa((int)slot, slot_str, 10);
-    uint32_t rc = tesk_map_datatree_add_path_flagged(ctx, out, "/components/component/linecard/state/slot-id",
-                                            NS_OC_PLATFORM_LINECARD, slot_str, NULL, NULL, 0, 1);
+    uint32_t rc = tesk_map_datatree_add_path_flagged(
+        ctx, out, "/components/component/linecard/state/slot-id", NS_OC_PLATFORM_LINECARD,
+        slot_str, NULL, NULL, 0, 1);
     if (rc != RC_OK)
         OCP_ERR(ctx,
                 "tesk_map_datatree_add_path_flagged returned error for "
@@ -978,8 +951,8 @@ uint64_t used_of(tesk_map_ctx_t *ctx, const char *func, uint64_t total, uint64_t
 {
     if (free_memory <= total)
         return total - free_memory;
-    OPER_ERR_FOR(func, "free memory %lu above total memory %lu, utilized_memory taken as 0",
-                 free_memory, total);
+    OCP_ERR_FOR(ctx, func, "free memory %lu above total memory %lu, utilized_memory taken as 0",
+                free_memory, total);
     return 0;
 }
 
@@ -988,13 +961,13 @@ bool decode_admin_memory(tesk_map_ctx_t *ctx, const char *func, const void *data
 {
     inv_admin_mempool_data rec;
     if (bag_decode(data, length, &rec, &inv_admin_mempool_data_bag) != 0) {
-        OPER_ERR_FOR(func, "Failed to decode bag");
+        OCP_ERR_FOR(ctx, func, "Failed to decode bag");
         return false;
     }
     f->total = (uint64_t)rec.total_kb * 1024;
     f->utilized = used_of(ctx, func, rec.total_kb, rec.free_kb) * 1024;
-    OPER_TRC_FOR(func, "total_memory = %lu B available_memory = %u KB utilized_memory = %lu B",
-                 f->total, rec.free_kb, f->utilized);
+    OCP_TRC_FOR(ctx, func, "total_memory = %lu B available_memory = %u KB utilized_memory = %lu B",
+                f->total, rec.free_kb, f->utilized);
     bag_free_indirections(&rec, &inv_admin_mempool_data_bag);
     return true;
 }
@@ -1004,13 +977,13 @@ bool decode_node_memory(tesk_map_ctx_t *ctx, const char *func, const void *data,
 {
     node_mem_info rec;
     if (bag_decode(data, length, &rec, &node_mem_info_bag) != 0) {
-        OPER_ERR_FOR(func, "Failed to decode bag");
+        OCP_ERR_FOR(ctx, func, "Failed to decode bag");
         return false;
     }
     f->total = rec.SystemRAMMemory;
     f->utilized = used_of(ctx, func, rec.SystemRAMMemory, rec.FreeApplicationMemory);
-    OPER_TRC_FOR(func, "total_memory = %lu available_memory = %lu utilized_memory = %lu",
-                 rec.SystemRAMMemory, rec.FreeApplicationMemory, f->utilized);
+    OCP_TRC_FOR(ctx, func, "total_memory = %lu available_memory = %lu utilized_memory = %lu",
+                rec.SystemRAMMemory, rec.FreeApplicationMemory, f->utilized);
     bag_free_indirections(&rec, &node_mem_info_bag);
     return true;
 }
@@ -1026,10 +999,10 @@ bool memory_item_path(tesk_map_ctx_t *ctx, const char *func, uint32_t id, bool a
     }
     uint32_t rack = 0, slot = 0, instance = 0;
     int rc = nodeid_extract_fields(id, &rack, &slot, &instance);
-    OPER_TRC_FOR(func, "nodeid fields: rack: %x, slot: %x inst: %x rc: %d", rack, slot, instance,
-                 rc);
+    OCP_TRC_FOR(ctx, func, "nodeid fields: rack: %x, slot: %x inst: %x rc: %d", rack, slot,
+                instance, rc);
     if (rc != 0) {
-        OPER_ERR_FOR(func, "nodeid_extract_fields returned error");
+        OCP_ERR_FOR(ctx, func, "nodeid_extract_fields returned error");
         return false;
     }
     snprintf(item_path, sizeof item_path, "rack/%d/location/%x", (int)rack, id);
@@ -1046,18 +1019,18 @@ uint32_t add_memory(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *func,
         ctx, out, "/components/component/state/memory/available", NS_OC_PLATFORM, total, NULL,
         NULL, 0, 0);
     if (rc != RC_OK)
-        OPER_ERR_FOR(func,
-                     "tesk_map_datatree_add_path_flagged returned error for "
-                     "/components/component/state/memory/available total_memory %s rc = %d",
-                     total, (int)rc);
+        OCP_ERR_FOR(ctx, func,
+                    "tesk_map_datatree_add_path_flagged returned error for "
+                    "/components/component/state/memory/available total_memory %s rc = %d",
+                    total, (int)rc);
     rc = tesk_map_datatree_add_path_flagged(ctx, out,
                                             "/components/component/state/memory/utilized",
                                             NS_OC_PLATFORM, utilized, NULL, NULL, 0, 0);
     if (rc != RC_OK)
-        OPER_ERR_FOR(func,
-                     "tesk_map_datatree_add_path_flagged returned error for "
-                     "/components/component/state/memory/utilized utilized_memory %s rc = %d",
-                     utilized, (int)rc);
+        OCP_ERR_FOR(ctx, func,
+                    "tesk_map_datatree_add_path_flagged returned error for "
+                    "/components/component/state/memory/utilized utilized_memory %s rc = %d",
+                    utilized, (int)rc);
     return rc;
 }
 
@@ -1112,4 +1085,3 @@ OCP_API uint32_t OCP_XO_MAN(vmnodeid_vmnodeid) OCP_XO_ARGS_
     OCP_END(ctx);
     return rc;
 }
-/* ==== end of mem ==== */

@@ -1,0 +1,331 @@
+// Storage of the stand-in's trees and string copies: bump allocation released
+// at once, chunked pools whose records never move, open-addressing tables and
+// interned texts. Nothing here frees record by record, so building a tree and
+// releasing it stay linear in its size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace tesk {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// Texts hashed here are tags, keys and paths: eight bytes at a time, the
+// last ones by fixed-size loads that overlap where they must.
+inline uint32_t hash_text(std::string_view s)
+{
+    constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
+    const char *p = s.data();
+    size_t n = s.size();
+    uint64_t h = n * kMul;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, p, 4);
+        memcpy(&b, p + n - 4, 4);
+        w = (uint64_t)a << 32 | b;
+    } else if (n) {
+        w = (uint64_t)(unsigned char)p[0] << 16 | (uint64_t)(unsigned char)p[n / 2] << 8 |
+            (unsigned char)p[n - 1];
+    }
+    h = (h ^ w) * kMul;
+    h ^= h >> 32;
+    return (uint32_t)h;
+}
+
+// Length of the common prefix of a and b.
+inline size_t common_prefix(std::string_view a, std::string_view b)
+{
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        memcpy(&x, a.data() + i, 8);
+        memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        i++;
+    return i;
+}
+
+// Folds an owner (a parent node, a list, a pointer) into a hash, with the
+// murmur3 finalizer so that neighbouring owners spread over the table.
+inline uint32_t hash_mix(uint32_t h, uint64_t owner)
+{
+    uint64_t x = h ^ (owner * 0x9e3779b97f4a7c15ull);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    return (uint32_t)x;
+}
+
+// Standard arena blocks outlive their arenas up to a bound, so that building
+// tree after tree reuses memory the process already touched instead of
+// faulting in fresh pages each time. Not under AddressSanitizer, which could
+// then not see a use of a freed tree.
+constexpr size_t kArenaBlock = 1024 * 1024;
+void *arena_block_take();
+void arena_block_give(void *block);
+
+// Bump allocation in blocks that grow with use; everything goes at once.
+class Arena {
+public:
+    Arena() = default;
+    Arena(const Arena &) = delete;
+    Arena &operator=(const Arena &) = delete;
+    ~Arena() { release(); }
+
+    void *alloc(size_t n, size_t align = alignof(std::max_align_t))
+    {
+        uintptr_t at = ((uintptr_t)cur_ + align - 1) & ~(uintptr_t)(align - 1);
+        if (!cur_ || at + n > (uintptr_t)end_)
+            return fresh(n, align);
+        cur_ = (char *)(at + n);
+        return (void *)at;
+    }
+
+    // A terminated copy of s.
+    const char *copy(std::string_view s)
+    {
+        char *p = (char *)alloc(s.size() + 1, 1);
+        if (!s.empty())
+            memcpy(p, s.data(), s.size());
+        p[s.size()] = '\0';
+        return p;
+    }
+
+    void release()
+    {
+        while (head_) {
+            Block *next = head_->next;
+            if (head_->size == kArenaBlock)
+                arena_block_give(head_);
+            else
+                free(head_);
+            head_ = next;
+        }
+        cur_ = end_ = nullptr;
+        next_size_ = kFirstBlock;
+    }
+
+private:
+    struct Block {
+        Block *next;
+        size_t size;
+    };
+    static constexpr size_t kFirstBlock = 16 * 1024;
+
+    static Block *new_block(size_t size)
+    {
+        void *p = size == kArenaBlock ? arena_block_take() : nullptr;
+        if (!p)
+            p = malloc(size);
+        if (!p)
+            abort(); // the stand-in has no way to report an exhausted heap
+        Block *b = (Block *)p;
+        b->size = size;
+        return b;
+    }
+
+    void *fresh(size_t n, size_t align)
+    {
+        size_t need = sizeof(Block) + n + align;
+        // A request larger than a quarter block gets a block of its own, so
+        // the block being filled goes on.
+        bool own = need > next_size_ / 4;
+        Block *b = new_block(own ? need : next_size_);
+        char *start = (char *)(b + 1);
+        uintptr_t at = ((uintptr_t)start + align - 1) & ~(uintptr_t)(align - 1);
+        if (own && head_) {
+            b->next = head_->next;
+            head_->next = b;
+            return (void *)at;
+        }
+        b->next = head_;
+        head_ = b;
+        end_ = (char *)b + b->size;
+        cur_ = (char *)(at + n);
+        if (!own && next_size_ < kArenaBlock)
+            next_size_ *= 2;
+        return (void *)at;
+    }
+
+    Block *head_ = nullptr;
+    char *cur_ = nullptr;
+    char *end_ = nullptr;
+    size_t next_size_ = kFirstBlock;
+};
+
+// Records by index in chunks from an arena: a record never moves, and the
+// arena takes them all back.
+template <typename T>
+class Pool {
+    static_assert(std::is_trivially_destructible_v<T>, "records are released with the arena");
+
+public:
+    explicit Pool(Arena &arena) : arena_(arena) {}
+
+    uint32_t size() const { return size_; }
+    T &operator[](uint32_t i) { return chunks_[i >> kShift][i & kMask]; }
+    const T &operator[](uint32_t i) const { return chunks_[i >> kShift][i & kMask]; }
+
+    // Index of a new value-initialized record.
+    uint32_t add()
+    {
+        if ((size_ >> kShift) == chunks_.size())
+            chunks_.push_back((T *)arena_.alloc(sizeof(T) << kShift, alignof(T)));
+        new (&(*this)[size_]) T();
+        return size_++;
+    }
+
+private:
+    static constexpr unsigned kShift = 8;
+    static constexpr uint32_t kMask = (1u << kShift) - 1;
+    Arena &arena_;
+    std::vector<T *> chunks_;
+    uint32_t size_ = 0;
+};
+
+// Open addressing with linear probing over slots that carry their own hash.
+// Slot: trivially copyable, with `uint32_t hash` and `bool empty() const`; a
+// value-initialized slot is empty.
+template <typename Slot>
+class Table {
+public:
+    size_t size() const { return count_; }
+
+    template <typename Match>
+    Slot *find(uint32_t hash, Match match)
+    {
+        if (slots_.empty())
+            return nullptr;
+        size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &s = slots_[i];
+            if (s.empty())
+                return nullptr;
+            if (s.hash == hash && match(s))
+                return &s;
+        }
+    }
+
+    // Adds s without looking for an equal one; earlier slot pointers are gone.
+    void insert(const Slot &s)
+    {
+        if ((count_ + 1) * 4 > slots_.size() * 3)
+            grow();
+        place(s);
+        count_++;
+    }
+
+    // Removes the slot find returned, shifting back the run behind it.
+    void erase(Slot *s)
+    {
+        size_t mask = slots_.size() - 1;
+        size_t hole = (size_t)(s - slots_.data());
+        for (size_t i = (hole + 1) & mask; !slots_[i].empty(); i = (i + 1) & mask) {
+            size_t home = slots_[i].hash & mask;
+            // The slot may fill the hole when its home is not within (hole, i].
+            if (((i - home) & mask) >= ((i - hole) & mask)) {
+                slots_[hole] = slots_[i];
+                hole = i;
+            }
+        }
+        slots_[hole] = Slot{};
+        count_--;
+    }
+
+    void clear()
+    {
+        slots_.clear();
+        count_ = 0;
+    }
+
+private:
+    void place(const Slot &s)
+    {
+        size_t mask = slots_.size() - 1;
+        size_t i = s.hash & mask;
+        while (!slots_[i].empty())
+            i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot &s : old)
+            if (!s.empty())
+                place(s);
+    }
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
+// One copy of each distinct text, known by a small id; the copies live in the
+// arena handed to add.
+class Interner {
+public:
+    struct Text {
+        const char *text;
+        uint32_t len;
+        uint32_t hash;
+        std::string_view view() const { return {text, len}; }
+    };
+
+    bool empty() const { return texts_.empty(); }
+    const Text &operator[](uint32_t id) const { return texts_[id]; }
+
+    uint32_t find(std::string_view s, uint32_t hash)
+    {
+        Slot *slot = table_.find(hash, [&](const Slot &x) { return texts_[x.id].view() == s; });
+        return slot ? slot->id : kNone;
+    }
+
+    uint32_t add(Arena &arena, std::string_view s, uint32_t hash)
+    {
+        uint32_t id = find(s, hash);
+        if (id != kNone)
+            return id;
+        id = (uint32_t)texts_.size();
+        texts_.push_back({arena.copy(s), (uint32_t)s.size(), hash});
+        table_.insert(Slot{hash, id});
+        return id;
+    }
+
+    uint32_t add(Arena &arena, std::string_view s) { return add(arena, s, hash_text(s)); }
+
+    void clear()
+    {
+        table_.clear();
+        texts_.clear();
+    }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t id = kNone;
+        bool empty() const { return id == kNone; }
+    };
+    Table<Slot> table_;
+    std::vector<Text> texts_;
+};
+
+} // namespace tesk
