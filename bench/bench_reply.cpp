@@ -62,21 +62,18 @@ void BM_ReplyWalk(benchmark::State &state)
     ocpmap::CallSettings settings; // logging off
     uint32_t rc = 0;
     for (auto _ : state) {
-        // Only the entry call is timed: setting up the call and releasing the
-        // tree it built are the framework's.
-        state.PauseTiming();
+        // The whole call is timed: setting it up, the entry, and releasing
+        // the tree it built with the framework's copies.
         tesk_operation_t op{};
         tesk_request_t req{};
         tesk_map_ctx_t ctx{};
         ocpmap::begin_call(settings, &op, &req, &ctx);
         tesk_tree_t *out = tesk_tree_new(TESK_TREE_REPLY);
-        state.ResumeTiming();
         rc |= ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory(&ctx, inventory,
                                                                    tesk_tree_root(out));
-        state.PauseTiming();
         tesk_tree_free(out);
         tesk_ctx_release(&ctx);
-        state.ResumeTiming();
+        tesk_strdup_free_all();
     }
     tesk_tree_free(input);
     if (rc)

@@ -1,5 +1,6 @@
 // The loop of the request-walk benchmarks: the entry run over one parsed
-// OpenConfig request per iteration, timing the walk alone.
+// OpenConfig request per iteration, timing the whole call (setting it up, the
+// walk, and releasing the native request).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -33,11 +34,10 @@ inline void bench_request_walk(benchmark::State &state, const std::string &xml, 
         tesk_tree_t *out = tesk_tree_new(TESK_TREE_REQUEST);
         uint32_t rc = ymap_ox_oc_plat_openconfigplatform_lvla_components(&ctx, root,
                                                                          tesk_tree_root(out));
-        state.PauseTiming(); // releasing the native request is not the walk
         native_nodes = tesk_tree_node_count(out);
         tesk_tree_free(out);
         tesk_ctx_release(&ctx);
-        state.ResumeTiming();
+        tesk_strdup_free_all();
         if (rc != 0) {
             state.SkipWithError("the request walk failed");
             break;

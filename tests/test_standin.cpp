@@ -606,6 +606,36 @@ TEST_F(Standin, JournalLinesNameTheCallArguments)
               journal());
 }
 
+TEST_F(Standin, FullJournalTakesThePureTestsAndTheLogCalls)
+{
+    Ctx c;
+    tesk_node_t node{};
+    node.tag = "x";
+    node.edit_op = EDIT_DELETE;
+    tesk_debug_ctx_t dbg{1u << TESK_LOG_LEVEL_TRACE};
+    int cache = -1;
+    auto pure_calls = [&] {
+        tesk_map_do_these_match("a", "a");
+        tesk_map_is_request_delete(&node);
+        tesk_debug_should_log(&dbg, TESK_LOG_LEVEL_ERROR);
+        _qor_dt_log_filter_adv(nullptr, 0, 0, 0, 0, 0, &cache, "TRC: %s", "hi");
+        _lstrace(nullptr, TESK_TRACE_FLAGS, "#1: TRC: f:1 ctx=0,hi");
+    };
+    tesk_journal_enable(TESK_JOURNAL_CALLS);
+    pure_calls();
+    EXPECT_TRUE(journal().empty());
+    tesk_journal_enable(TESK_JOURNAL_ALL);
+    pure_calls();
+    EXPECT_EQ((std::vector<std::string>{
+                  "tesk_map_do_these_match a=a b=a -> 0x00000001",
+                  "tesk_map_is_request_delete tag=x -> 0x00000001",
+                  "tesk_debug_should_log level=0 -> 0x00000000",
+                  "_qor_dt_log_filter_adv line=TRC: hi -> 0x00000000",
+                  "_lstrace flags=1103823372288 line=#1: TRC: f:1 ctx=0,hi -> 0x00000000",
+              }),
+              journal());
+}
+
 TEST_F(Standin, FaultsHitTheNthMatchingCallAndDoNothing)
 {
     Ctx c;

@@ -228,7 +228,10 @@ uint32_t tesk_map_get_node_info_inv_thresh_static(tesk_map_ctx_t *ctx, const cha
 
 int tesk_map_do_these_match(const char *a, const char *b)
 {
-    return a && b && strcmp(a, b) == 0;
+    int match = a && b && strcmp(a, b) == 0;
+    if (tesk::g_journal_all)
+        tesk::Call(__func__).text("a", a).text("b", b).end((uint32_t)match);
+    return match;
 }
 
 uint32_t tesk_map_add_to_node_hierarchy(tesk_map_ctx_t *ctx, tesk_node_t *node,
@@ -280,14 +283,18 @@ uint32_t tesk_map_update_current_list_node(tesk_map_ctx_t *ctx, const char *list
         return call.end(TESK_RC_NO_LIST);
     tesk_node_t *node = fw.hierarchy.back().node;
     call.text("tag", node->tag);
-    tesk_fw_state::Current rec{list_path, node, node->children, node->child_count};
+    tesk_fw_state::Current *cur = nullptr;
     for (auto &c : fw.current) {
         if (c.path == list_path) {
-            c = std::move(rec);
-            return call.end(0);
+            cur = &c;
+            break;
         }
     }
-    fw.current.push_back(std::move(rec));
+    if (!cur)
+        cur = &fw.current.emplace_back(tesk_fw_state::Current{list_path, {}, {}, 0});
+    cur->node = node;
+    cur->children = node->children;
+    cur->child_count = node->child_count;
     return call.end(0);
 }
 
@@ -370,19 +377,39 @@ uint32_t tesk_map_util_itree_stack_size(tesk_map_ctx_t *ctx)
     return call.end(usable(ctx) ? (uint32_t)ctx->fw->itree.size() : 0);
 }
 
-int tesk_map_is_request_delete(const tesk_node_t *node)
+namespace {
+
+bool deletes(const tesk_node_t *node)
 {
     return node && (node->edit_op == EDIT_DELETE || node->edit_op == EDIT_REMOVE);
 }
 
-int tesk_map_is_request_add(tesk_map_ctx_t *ctx, const tesk_node_t *node)
+bool adds(const tesk_map_ctx_t *ctx, const tesk_node_t *node)
 {
     if (!ctx || !ctx->request || !ctx->request->operation || !node)
-        return 0;
+        return false;
     uint32_t op = ctx->request->operation->op_code;
-    if (op == OP_READ_CONFIG || op == OP_READ_OPER)
-        return 0;
-    return !tesk_map_is_request_delete(node);
+    return op != OP_READ_CONFIG && op != OP_READ_OPER && !deletes(node);
+}
+
+// The edit tests are journaled only when everything is.
+int journal_test(const char *func, const tesk_node_t *node, bool answer)
+{
+    if (tesk::g_journal_all)
+        tesk::Call(func).text("tag", node ? node->tag : nullptr).end(answer);
+    return answer;
+}
+
+} // namespace
+
+int tesk_map_is_request_delete(const tesk_node_t *node)
+{
+    return journal_test(__func__, node, deletes(node));
+}
+
+int tesk_map_is_request_add(tesk_map_ctx_t *ctx, const tesk_node_t *node)
+{
+    return journal_test(__func__, node, adds(ctx, node));
 }
 
 uint32_t tesk_map_check_oc_leafref(tesk_map_ctx_t *ctx, const char *list_path,

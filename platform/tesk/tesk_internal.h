@@ -13,6 +13,7 @@ namespace tesk {
 // Whether calls are journaled, and whether any fault is injected: the common
 // case, neither, costs a call next to nothing.
 extern TESK_HIDDEN bool g_journal_on;
+extern TESK_HIDDEN bool g_journal_all; // also the pure tests and the log calls
 extern TESK_HIDDEN bool g_faults_on;
 
 // One framework call: checks the injected faults against the call's subjects

@@ -26,6 +26,7 @@ std::vector<Fault> g_faults;
 namespace tesk {
 
 bool g_journal_on = false;
+bool g_journal_all = false;
 bool g_faults_on = false;
 
 void Call::append(const char *key, const char *value)
@@ -85,7 +86,8 @@ extern "C" {
 
 void tesk_journal_enable(int on)
 {
-    tesk::g_journal_on = on != 0;
+    tesk::g_journal_on = on != TESK_JOURNAL_OFF;
+    tesk::g_journal_all = on == TESK_JOURNAL_ALL;
 }
 
 void tesk_journal_clear(void)

@@ -25,14 +25,18 @@ extern "C" {
 
 int tesk_debug_should_log(const tesk_debug_ctx_t *dbg, int level)
 {
-    if (!dbg || level < 0 || level >= 32)
-        return 0;
-    return (dbg->level_mask >> level) & 1u;
+    int allowed = dbg && level >= 0 && level < 32 && ((dbg->level_mask >> level) & 1u);
+    if (tesk::g_journal_all)
+        tesk::Call(__func__).num("level", (uint64_t)level).end((uint32_t)allowed);
+    return allowed;
 }
 
 uint32_t ret_nc_tesk_trace_index_incr(void)
 {
-    return ++g_trace_index;
+    ++g_trace_index;
+    if (tesk::g_journal_all)
+        tesk::Call(__func__).end(g_trace_index);
+    return g_trace_index;
 }
 
 void tesk_trace_index_reset(void)
@@ -53,12 +57,16 @@ void _qor_dt_log_filter_adv(void *filter, int a, int b, int c, int d, uint64_t e
     va_start(ap, fmt);
     vsnprintf(line, sizeof line, fmt, ap);
     va_end(ap);
+    if (tesk::g_journal_all)
+        tesk::Call(__func__).text("line", line).end(0);
     emit(TESK_LOG_FILTER, line);
 }
 
 void _lstrace(void *trace_buffer, uint64_t flags, const char *line)
 {
-    (void)trace_buffer, (void)flags;
+    (void)trace_buffer;
+    if (tesk::g_journal_all)
+        tesk::Call(__func__).num("flags", flags).text("line", line).end(0);
     if (line)
         emit(TESK_LOG_TRACE_BUFFER, line);
 }

@@ -9,7 +9,7 @@ namespace tesk {
 
 namespace {
 
-// At most this much memory is kept spare.
+// At most this many blocks are kept spare: 256 MB.
 constexpr size_t kSpareBlocks = 256;
 
 #if defined(__SANITIZE_ADDRESS__)

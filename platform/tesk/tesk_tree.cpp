@@ -6,8 +6,8 @@
 // that share a tag form a group: a single node, or a list with its entries,
 // its current entry and its entries by key in a table of the tree. A node
 // chains its groups, which were mostly made together and so sit together;
-// a node with many also has them hashed. Tags and namespaces are interned,
-// so groups compare by number. An absolute path starts from the deepest node
+// a node with many also has them hashed, in the arena next to them. Tags and
+// namespaces are interned. An absolute path starts from the deepest node
 // the previous one reached on a common prefix, unless a list's current entry
 // changed since. Finalize copies the records into one array in which every
 // node's children are contiguous. Nodes, groups, lists and texts come from

@@ -86,8 +86,10 @@ void tesk_strdup_free_all(void);
 /* ---- journal and fault injection ------------------------------------------------
  * While enabled, each framework call is journaled as one line
  * "function arg=value ... -> 0x%08x" (a NULL value of a path add shows as
- * "(sel)"). Not journaled: the pure tests (tesk_map_do_these_match,
- * tesk_map_is_request_add, tesk_map_is_request_delete) and the log calls. */
+ * "(sel)"). TESK_JOURNAL_CALLS leaves out the pure tests
+ * (tesk_map_do_these_match, tesk_map_is_request_add, tesk_map_is_request_delete)
+ * and the log calls, which would flood it; TESK_JOURNAL_ALL takes them too. */
+enum { TESK_JOURNAL_OFF = 0, TESK_JOURNAL_CALLS = 1, TESK_JOURNAL_ALL = 2 };
 void tesk_journal_enable(int on);
 void tesk_journal_clear(void);
 size_t tesk_journal_count(void);

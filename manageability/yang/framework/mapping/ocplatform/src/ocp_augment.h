@@ -18,11 +18,9 @@
 
 #include "ocp_request_expand.h"
 #include "ocp_request_walk.h"
-#include "platform/platform.h"
 
 /* ---- names ---------------------------------------------------------------------------- */
 #define OCP_AUG(model, x) ymap_ox_oc_plat_##model##_##x
-#define OCP_AUG_GEN(model, x) __ymap_ox_oc_plat_##model##_##x
 /* The hand-written mappers that the generated ones hand their node to. */
 #define OCP_AUG_MAN(x) ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_##x
 
@@ -91,24 +89,9 @@ OCP_AUG_LINECARD_CONTAINERS(OCP_AUG_DECL_CONT_)
 #define OCP_AUG_DECL_ENTRY_(model, x) OCP_API uint32_t OCP_AUG(model, x) OCP_AUG_ARGS_;
 OCP_AUG_ENTRIES(OCP_AUG_DECL_ENTRY_)
 
-/* ---- native paths ---------------------------------------------------------------------------- */
-#define OCP_PATH_SENSOR_XML OCP_PATH_ATTRIBUTES "env-sensor-info-xml/"
-#define OCP_PATH_SENSOR_VALUE OCP_PATH_SENSOR_XML "value"
-#define OCP_PATH_SENSOR_UNITS OCP_PATH_SENSOR_XML "units"
-#define OCP_PATH_FRU_INFO OCP_PATH_ATTRIBUTES "fru-info/"
-
 namespace ocp_aug {
 
 using ocp_walk::rewrite_op;
-
-/* The default augment hook's verdict: a node that adds data in an edit is
- * refused, anything else passes. */
-inline uint32_t default_hook(tesk_map_ctx_t *ctx, tesk_node_t *node)
-{
-    if (!tesk_map_is_request_add(ctx, node))
-        return RC_OK;
-    return ocp_walk::refuse(ctx, node->tag, RC_AUGMENT_REFUSED);
-}
 
 /* ---- augment entry ------------------------------------------------------------------------ */
 
@@ -173,13 +156,6 @@ uint32_t entry(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
 
 /* ---- leaves ------------------------------------------------------------------------------- */
 
-/* What a leaf wrapper returns: its mapper's result, once the node is marked. */
-inline uint32_t marked(tesk_map_ctx_t *ctx, tesk_node_t *node, uint32_t rc)
-{
-    ocp_mark_leaf(ctx, node, 0);
-    return rc;
-}
-
 /* The models' leaf default: every leaf has a generated mapper, so what reaches
  * it is refused; its copy of the tag is labelled with the tag itself, made
  * after the error path is recorded. */
@@ -192,48 +168,9 @@ inline uint32_t refuse_leaf(tesk_map_ctx_t *ctx, tesk_node_t *node)
 
 /* ---- hand-written mappers ------------------------------------------------------------------ */
 
-/* One row of a value table: an OpenConfig value, tried as a prefix, and the
- * native codes it stands for, in order. */
-struct code_row {
-    const char *name;
-    int codes[3];
-    uint32_t count;
-    const char *trace; /* what a match is logged as, where it is */
-};
-
-template <size_t N>
-const code_row *find_row(const code_row (&rows)[N], const char *value)
-{
-    for (const code_row &row : rows)
-        if (ocp_starts_with(value, row.name))
-            return &row;
-    return nullptr;
-}
-
-/* The row's codes as decimal texts, first code in the first slot. */
-inline uint32_t fill_slots(ocp_slot_t *slots, const code_row &row)
-{
-    for (uint32_t i = 0; i < row.count; i++)
-        itoa(row.codes[i], slots[i], 10);
-    return row.count;
-}
-
-inline uint32_t empty_slot(ocp_slot_t *slots)
-{
-    memset(slots[0], 0, sizeof slots[0]);
-    return 1;
-}
-
-typedef uint32_t conversion(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
-                            ocp_slot_t *slots);
-
-/* A walk-all or a list delete requests a part whole: its mappers are handed
- * the node it runs for, not their own leaves. */
-inline bool requesting_whole(const tesk_map_ctx_t *ctx)
-{
-    const tesk_request_t *req = ctx->request;
-    return req->walk_all == 1 || req->list_delete_mode != LIST_DELETE_NONE;
-}
+/* The augments' value tables: at most three codes a value. */
+#define OCP_AUG_SLOTS 3
+typedef ocp_code_row<OCP_AUG_SLOTS> code_row;
 
 /* The power-supply entries also hand every mapper of their walk-all the leaf
  * they have just dispatched. That leaf's value is not this mapper's to carry
@@ -243,21 +180,18 @@ inline bool requesting_whole(const tesk_map_ctx_t *ctx)
 inline bool other_leaf(const tesk_map_ctx_t *ctx, const tesk_node_t *node, const char *own_tag)
 {
     return own_tag && (node->node_flags & NODE_IS_LEAF) && !ocp_walk::tag_is(node, own_tag) &&
-           !requesting_whole(ctx);
+           !ocp_requesting_whole(ctx);
 }
 
 /* A mapper whose one OpenConfig value stands for several native codes. */
 struct expanding_desc {
     const char *own_tag; /* see other_leaf */
-    conversion *conv;
+    ocp_conversion_fn *conv;
     ocp_expansion_t how;
     /* A value the table does not know: carried as a content match of its own
      * text, or else as a selection of the native leaf. */
     bool unknown_as_match;
-    const char *unknown_failed; /* NULL: that add's failure is not logged */
 };
-
-#define OCP_AUG_SLOTS 3
 
 /* The class code is selected on every code, the value expanded on reads. */
 template <auto Self>
@@ -266,42 +200,39 @@ uint32_t expanding(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, con
 {
     if (other_leaf(ctx, node, d.own_tag))
         return RC_OK;
-    uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
-    if (rc != RC_OK)
-        OCP_ERR_FOR(ctx, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE) "%d", (int)rc);
+    uint32_t rc =
+        ocp_select_class_code<Self>(ctx, out, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE));
     if (!ocp_is_read(ctx))
         return rc;
-
-    ocp_slot_t slots[OCP_AUG_SLOTS];
-    uint32_t count = d.conv(ctx, node, out, slots);
-    if (count)
-        return ocp_expand_values<Self>(ctx, fn, out, &d.how, slots, count);
-
-    rc = ocp_add_oper(ctx, out, d.how.value_path, d.unknown_as_match ? node->value : NULL);
-    if (rc != RC_OK && d.unknown_failed)
-        OCP_ERR_FOR(ctx, fn, "%s%d", d.unknown_failed, (int)rc);
-    return rc;
+    return ocp_map_codes<Self, OCP_AUG_SLOTS>(ctx, node, out, fn, d.conv, &d.how,
+                                              d.unknown_as_match ? node->value : NULL);
 }
 
-/* A sensor reading: the class code selected (its failure only logged), the
- * units selected where the reading needs them, and on reads the sensor value
- * matched or selected. The result is the last add's. */
+/* A sensor reading: its class code and, where given, units and value adds. */
+struct reading_desc {
+    const char *own_tag;      /* see other_leaf */
+    const char *class_failed; /* how the class code's failure is logged */
+    bool with_units;          /* the units are selected too */
+    bool value_failure_logged;
+};
+
+/* The class code selected (its failure only logged), the units selected where
+ * the reading needs them, and on reads the sensor value matched or selected.
+ * The result is the last add's. */
 template <auto Self>
 uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
-                 const char *own_tag, const char *class_failed, bool with_units)
+                 const reading_desc &d)
 {
-    if (other_leaf(ctx, node, own_tag))
+    if (other_leaf(ctx, node, d.own_tag))
         return RC_OK;
-    uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
-    if (rc != RC_OK)
-        OCP_ERR_FOR(ctx, fn, "%s%d", class_failed, (int)rc);
-    if (with_units && (rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_UNITS, NULL)) != RC_OK)
-        OCP_ERR_FOR(ctx, fn,
-                    "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_UNITS
-                    " rc - %d",
-                    (int)rc);
-    if (ocp_is_read(ctx))
-        rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_VALUE, node->value);
+    uint32_t rc = ocp_select_class_code<Self>(ctx, out, fn, d.class_failed);
+    if (d.with_units && (rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_UNITS, NULL)) != RC_OK)
+        OCP_ERR_FOR(ctx, fn, OCP_ADD_RETURNED_ERROR(OCP_PATH_SENSOR_UNITS) "%d", (int)rc);
+    if (!ocp_is_read(ctx))
+        return rc;
+    rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_VALUE, node->value);
+    if (rc != RC_OK && d.value_failure_logged)
+        OCP_ERR_FOR(ctx, fn, OCP_ADD_RETURNED_ERROR(OCP_PATH_SENSOR_VALUE) "%d", (int)rc);
     return rc;
 }
 
@@ -313,11 +244,6 @@ uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const
 
 /* ---- family members -------------------------------------------------------------------------- */
 
-/* An exported function whose body is one of the engines above, instantiated
- * for it. */
-#define OCP_AUG_DEFINE_ON(name, engine, ...) \
-    OCP_DEFINE_LEAF_MAPPER(name, engine<name>(ctx, node, out, __func__, __VA_ARGS__))
-
 /* An exported augment entry: its own namespace, the table of its own tags, its
  * hook and the side of its walk-all. */
 #define OCP_AUG_DEFINE_ENTRY(name, ns, tags, hook, walk_all)                               \
@@ -325,16 +251,12 @@ uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const
     constexpr ocp_aug::entry_desc OCP_CAT(name, _desc_) = {                                 \
         OCP_XSTR(name), ns, ocp_walk::rows_of(tags), hook, ocp_aug::side::walk_all};       \
     }                                                                                       \
-    OCP_API uint32_t name OCP_AUG_ARGS_                                                     \
-    {                                                                                       \
-        return ocp_aug::entry<OCP_CAT(name, _desc_)>(ctx, node, out);                       \
-    }
+    OCP_DEFINE_WALKER(OCP_API, name, ocp_aug::entry, OCP_CAT(name, _desc_))
 
 /* An internal leaf wrapper <model>_<w>: the result of the generated mapper
  * <model>_leaf_<w>, whatever it is, after the node is marked. */
-#define OCP_AUG_DEFINE_WRAPPER(model, w)                        \
-    OCP_DEFINE_LEAF_FN(static, OCP_AUG(model, w),               \
-                       ocp_aug::marked(ctx, node, OCP_AUG(model, leaf_##w)(ctx, node, out)))
+#define OCP_AUG_DEFINE_WRAPPER(model, w) \
+    OCP_DEFINE_LEAF_WRAPPER(static, OCP_AUG(model, w), OCP_AUG(model, leaf_##w), 0)
 
 #define OCP_AUG_WRAPPER_ROW_(model, w, man) OCP_AUG_DEFINE_WRAPPER(model, w)
 
@@ -350,40 +272,19 @@ uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const
     OCP_AUG_DEFINE_ENTRY(OCP_AUG(model, augment_lvla_state), ns, k_state_tags,            \
                          OCP_AUG(model, lvla_state_parse_augments), state)
 
-/* A generated default augment hook under its double-underscore name, with the
- * plain name as its weak alias. */
-#define OCP_AUG_DEFINE_DEFAULT_HOOK(model, path)                                           \
-    OCP_DEFINE_LEAF_MAPPER(OCP_AUG_GEN(model, lvla_##path##_parse_augments),              \
-                           ocp_aug::default_hook(ctx, node))                               \
-    OCP_WEAK_ALIAS(OCP_AUG_GEN(model, lvla_##path##_parse_augments),                       \
-                   OCP_AUG(model, lvla_##path##_parse_augments))
+/* A generated default augment hook of <model>_lvla_<path>_parse_augments. */
+#define OCP_AUG_DEFINE_DEFAULT_HOOK(model, path) \
+    OCP_DEFINE_DEFAULT_HOOK(OCP_AUG(model, lvla_##path##_parse_augments))
 
 /* A generated leaf mapper that hands its node to the hand-written one. */
-#define OCP_AUG_DEFINE_FORWARDER(model, w, man)                                            \
-    OCP_DEFINE_LEAF_MAPPER(OCP_AUG_GEN(model, leaf_##w), OCP_AUG_MAN(man)(ctx, node, out)) \
-    OCP_WEAK_ALIAS(OCP_AUG_GEN(model, leaf_##w), OCP_AUG(model, leaf_##w))
+#define OCP_AUG_DEFINE_FORWARDER(model, w, man) \
+    OCP_DEFINE_GENERATED(OCP_AUG(model, leaf_##w), OCP_AUG_MAN(man)(ctx, node, out))
 
 /* A model's three defaults: the list and container defaults do nothing, the
  * leaf default refuses. */
 #define OCP_AUG_DEFINE_DEFAULTS(model)                                                     \
-    OCP_API uint32_t OCP_AUG(model, duck_map_list) OCP_AUG_ARGS_                           \
-    {                                                                                      \
-        TESK_ASSERT(ctx);                                                                  \
-        (void)node;                                                                        \
-        (void)out;                                                                         \
-        OCP_END(ctx);                                                                      \
-        return RC_OK;                                                                      \
-    }                                                                                      \
-    OCP_DEFINE_LEAF_MAPPER(OCP_AUG(model, duck_map_leaf), ocp_aug::refuse_leaf(ctx, node)) \
-    OCP_API uint32_t OCP_AUG(model, duck_map_container)(                                   \
-        tesk_map_ctx_t * ctx, tesk_node_t * node, uint32_t child_count, tesk_node_t * out) \
-    {                                                                                      \
-        TESK_ASSERT(ctx);                                                                  \
-        (void)child_count;                                                                 \
-        OCP_START(ctx);                                                                    \
-        OCP_CHECK_ARGS(ctx, node, out);                                                    \
-        OCP_END(ctx);                                                                      \
-        return RC_OK;                                                                      \
-    }
+    OCP_DEFINE_DEFAULT_MAPPERS(OCP_AUG(model, duck_map_list), OCP_AUG(model, duck_map_leaf), \
+                               OCP_AUG(model, duck_map_container),                         \
+                               ocp_aug::refuse_leaf(ctx, node))
 
 #endif

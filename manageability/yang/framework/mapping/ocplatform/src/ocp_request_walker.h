@@ -4,12 +4,12 @@
  * of its node (its name for the log, the namespace of its model, its form,
  * its mapper, the rows of the children it recognises and its augment hook);
  * instantiating walk_container or walk_list on it gives the walker's body.
- * Also the marks a leaf wrapper leaves on its node.
+ * Also the leaf wrappers and the marks they leave, and the default augment hook.
  */
 #ifndef OCP_REQUEST_WALKER_H
 #define OCP_REQUEST_WALKER_H
 
-#include "ocp_common.h"
+#include "ocp_request_leaf.h"
 
 #include <stddef.h>
 
@@ -25,14 +25,21 @@ static inline void ocp_set_map_state(tesk_node_t *node, uint32_t state)
     node->map_flags |= MAP_STATE_SET;
 }
 
-/* What a leaf wrapper records after its mapper ran: nothing while a walk-all or
- * a list delete hands over a node that is not the leaf; else a leaf and, on
- * reads, a content match (a value) or a selection for the enclosing walker's
- * filter. Keys are neither. */
+/* A walk-all or a list delete requests a part whole: its handlers are handed
+ * the node it runs for, not their own leaves. */
+static inline int ocp_requesting_whole(const tesk_map_ctx_t *ctx)
+{
+    const tesk_request_t *req = ctx->request;
+    return req->walk_all == 1 || req->list_delete_mode != LIST_DELETE_NONE;
+}
+
+/* What a leaf wrapper records after its mapper ran: nothing while a part is
+ * requested whole; else a leaf and, on reads, a content match (a value) or a
+ * selection for the enclosing walker's filter. Keys are neither. */
 static inline void ocp_mark_leaf(tesk_map_ctx_t *ctx, tesk_node_t *node, int key)
 {
     tesk_request_t *req = ctx->request;
-    if (req->walk_all == 1 || req->list_delete_mode != LIST_DELETE_NONE)
+    if (ocp_requesting_whole(ctx))
         return;
     ocp_set_map_state(node, MAP_STATE_LEAF);
     if (key || !ocp_is_read(ctx))
@@ -45,6 +52,19 @@ static inline void ocp_mark_leaf(tesk_map_ctx_t *ctx, tesk_node_t *node, int key
         req->filter_flags |= FILTER_SELECTION_LEAF;
     }
 }
+
+/* What a leaf wrapper returns: its mapper's result, once the node is marked. */
+static inline uint32_t ocp_marked_leaf(tesk_map_ctx_t *ctx, tesk_node_t *node, int key,
+                                       uint32_t rc)
+{
+    ocp_mark_leaf(ctx, node, key);
+    return rc;
+}
+
+/* A leaf wrapper of the given linkage: the result of `mapper`, whatever it is,
+ * after the node is marked (as a key when `key`). */
+#define OCP_DEFINE_LEAF_WRAPPER(linkage, name, mapper, key) \
+    OCP_DEFINE_LEAF_FN(linkage, name, ocp_marked_leaf(ctx, node, key, mapper(ctx, node, out)))
 
 namespace ocp_walk {
 
@@ -106,13 +126,8 @@ struct list_desc {
 
 /* Log lines of the shared algorithms carry the walker's own name; each call
  * site of each walker keeps its own filter cache. */
-#define WALK_LOG_(KIND, fmt, ...)                                                                  \
-    do {                                                                                           \
-        static int walk_cache_ = -1;                                                               \
-        OCP_##KIND##_AS(ctx, D.name, &walk_cache_, fmt, ##__VA_ARGS__);                            \
-    } while (0)
-#define WALK_TRC(fmt, ...) WALK_LOG_(TRC, fmt, ##__VA_ARGS__)
-#define WALK_ERR(fmt, ...) WALK_LOG_(ERR, fmt, ##__VA_ARGS__)
+#define WALK_TRC(fmt, ...) OCP_TRC_FOR(ctx, D.name, fmt, ##__VA_ARGS__)
+#define WALK_ERR(fmt, ...) OCP_ERR_FOR(ctx, D.name, fmt, ##__VA_ARGS__)
 
 inline bool walk_all_on(const tesk_request_t *req) { return req->walk_all == 1; }
 
@@ -199,6 +214,15 @@ inline uint32_t refuse(tesk_map_ctx_t *ctx, const char *tag, uint32_t rc)
     ctx->request->error_tag = tesk_strdup(tag, ERROR_TAG_OWNER);
     tesk_oc_error_path(ctx);
     return rc;
+}
+
+/* The default augment hook's verdict: a node that adds data in an edit is
+ * refused, anything else passes. */
+inline uint32_t default_hook(tesk_map_ctx_t *ctx, tesk_node_t *node)
+{
+    if (!tesk_map_is_request_add(ctx, node))
+        return RC_OK;
+    return refuse(ctx, node->tag, RC_AUGMENT_REFUSED);
 }
 
 /* The common start of a walker: its arguments, then the child array in use,
@@ -395,12 +419,11 @@ struct list_walk {
 template <const list_desc &D>
 uint32_t check_keys(tesk_map_ctx_t *ctx, tesk_node_t *node, list_walk &w, uint32_t rc)
 {
-    tesk_request_t *req = ctx->request;
-    if (w.count == 0 || walk_all_on(req) || req->list_delete_mode != LIST_DELETE_NONE)
+    if (w.count == 0 || ocp_requesting_whole(ctx))
         return rc;
     if (rc == RC_OK) {
         for (uint32_t i = 0; i < w.count; ++i) {
-            if (walk_all_on(req) || req->list_delete_mode != LIST_DELETE_NONE)
+            if (ocp_requesting_whole(ctx))
                 return rc;
             tesk_node_t *kid = &w.children[i];
             if (!kid->tag || !tag_is(kid, KEY_TAG)) {
@@ -703,8 +726,18 @@ uint32_t walk_list(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
 
 } // namespace ocp_walk
 
+/* A walker of the given linkage (none for one declared before) whose body is
+ * `algorithm` instantiated on its description `desc`. */
+#define OCP_DEFINE_WALKER(linkage, name, algorithm, desc)                                 \
+    linkage uint32_t name(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)       \
+    {                                                                                     \
+        return algorithm<desc>(ctx, node, out);                                           \
+    }
+
+/* A generated default augment hook of that name (see ocp_walk::default_hook). */
+#define OCP_DEFINE_DEFAULT_HOOK(name) OCP_DEFINE_GENERATED(name, ocp_walk::default_hook(ctx, node))
+
 #undef WALK_TRC
 #undef WALK_ERR
-#undef WALK_LOG_
 
 #endif

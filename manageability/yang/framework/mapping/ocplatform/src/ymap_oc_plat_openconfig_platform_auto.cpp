@@ -6,27 +6,8 @@
 #include "ocp_request_leaf.h"
 #include "ocp_request_walk.h"
 
-OCP_API uint32_t OCP_OX(duck_map_list)(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
-{
-    TESK_ASSERT(ctx);
-    (void)node;
-    (void)out;
-    OCP_END(ctx);
-    return RC_OK;
-}
-
-OCP_DEFINE_LEAF_MAPPER(OCP_OX(duck_map_leaf), RC_UNMAPPED_LEAF)
-
-OCP_API uint32_t OCP_OX(duck_map_container)(tesk_map_ctx_t *ctx, tesk_node_t *node,
-                                            uint32_t child_count, tesk_node_t *out)
-{
-    TESK_ASSERT(ctx);
-    (void)child_count;
-    OCP_START(ctx);
-    OCP_CHECK_ARGS(ctx, node, out);
-    OCP_END(ctx);
-    return RC_OK;
-}
+OCP_DEFINE_DEFAULT_MAPPERS(OCP_OX(duck_map_list), OCP_OX(duck_map_leaf), OCP_OX(duck_map_container),
+                           RC_UNMAPPED_LEAF)
 
 /* No container of the model has a native counterpart of its own. */
 #define OCP_CONT_DEFAULT_(p) OCP_WEAK_ALIAS(OCP_OX(duck_map_container), OCP_OX(cont_lvla_##p))
@@ -50,8 +31,6 @@ OCP_OX_DEFAULT_LEAF_MAPPERS(OCP_LEAF_DEFAULT_)
  *   forward  - the hand-written mapper man_leaf_`argument`;
  *   unmapped - no native counterpart (a property leaf).
  * Each body is defined as __ymap_..._leaf_<leaf>, reached under the plain name. */
-#define OCP_OX_SUBENTITY_PATH OCP_PATH_ENTITY "/subentities/subentity/"
-
 #define OCP_OX_GENERATED_LEAVES(X)                                                          \
     X(direct, lvla_components_state_name, OCP_PATH_BASIC_BAG "name")                        \
     X(direct, lvla_components_state_id, OCP_PATH_BASIC_BAG "unique-id")                     \
@@ -63,8 +42,8 @@ OCP_OX_DEFAULT_LEAF_MAPPERS(OCP_LEAF_DEFAULT_)
     X(direct, lvla_components_state_serialno, OCP_PATH_BASIC_BAG "serial-number")           \
     X(direct, lvla_components_state_partno,                                                 \
       OCP_PATH_ATTRIBUTES "inv-asset-bag/manufacturer-assembly-number")                     \
-    X(direct, lvla_components_state_removable, OCP_PATH_BASIC_BAG "is-field-replaceable-unit") \
-    X(direct, lvlc_components_state_name, OCP_OX_SUBENTITY_PATH "subentity-name")           \
+    X(direct, lvla_components_state_removable, OCP_PATH_FRU)                                \
+    X(direct, lvlc_components_state_name, OCP_PATH_SUBENTITY "/subentity-name")             \
     X(forward, lvla_components_state_type, lvla_components_state_type)                      \
     X(forward, lvla_components_state_operstatus, lvla_components_state_operstatus)          \
     X(forward, lvla_components_state_allocatedpower, lvla_components_state_allocatedpower)  \
@@ -89,26 +68,17 @@ OCP_OX_DEFAULT_LEAF_MAPPERS(OCP_LEAF_DEFAULT_)
     X(unmapped, lvla_components_state_value, -)                                             \
     X(unmapped, lvla_components_state_configurable, -)
 
-/* The state leaves with a counterpart of their own are read as it, content
- * match or selection as the request node gives them. */
-static uint32_t map_direct(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
-                           const char *path)
-{
-    return ocp_is_read(ctx) ? ocp_add_oper(ctx, out, path, node->value) : RC_OK;
-}
-
 #define OCP_OX_DECLARE_forward(leaf, target) OCP_API ocp_ox_fn OCP_OX(man_leaf_##target);
 #define OCP_OX_DECLARE_direct(leaf, path)
 #define OCP_OX_DECLARE_unmapped(leaf, none)
 #define OCP_OX_DECLARE_(shape, leaf, arg) OCP_OX_DECLARE_##shape(leaf, arg)
 OCP_OX_GENERATED_LEAVES(OCP_OX_DECLARE_)
 
-#define OCP_OX_BODY_direct(leaf, path) map_direct(ctx, node, out, path)
+#define OCP_OX_BODY_direct(leaf, path) ocp_map_direct(ctx, node, out, path)
 #define OCP_OX_BODY_forward(leaf, target) OCP_OX(man_leaf_##target)(ctx, node, out)
 #define OCP_OX_BODY_unmapped(leaf, none) RC_UNMAPPED_LEAF
-#define OCP_OX_GENERATE_LEAF_(shape, leaf, arg)                                         \
-    OCP_DEFINE_LEAF_MAPPER(OCP_OX_DEF(leaf_##leaf), OCP_OX_BODY_##shape(leaf, arg))       \
-    OCP_WEAK_ALIAS(OCP_OX_DEF(leaf_##leaf), OCP_OX(leaf_##leaf))
+#define OCP_OX_GENERATE_LEAF_(shape, leaf, arg) \
+    OCP_DEFINE_GENERATED(OCP_OX(leaf_##leaf), OCP_OX_BODY_##shape(leaf, arg))
 OCP_OX_GENERATED_LEAVES(OCP_OX_GENERATE_LEAF_)
 
 /* ==== generated list, key and config/name bodies ======================================
@@ -127,28 +97,26 @@ struct GeneratedAdd {
     uint32_t new_list_instance;
 };
 
-#define OCP_OX_CFG_ENTITY_PATH "/inventory-configurations/entity"
-
 constexpr GeneratedAdd kComponentList[] = {
     {OCP_PATH_ENTITY, NS_INVMGR_OPER, Value::None, Source::OnDelete, 1},
-    {OCP_OX_CFG_ENTITY_PATH, NS_INVMGR_CFG, Value::None, Source::OnDelete, 1},
+    {OCP_PATH_CFG_ENTITY, NS_INVMGR_CFG, Value::None, Source::OnDelete, 1},
 };
 constexpr GeneratedAdd kComponentName[] = {
     {OCP_PATH_ENTITY_NAME, NS_INVMGR_OPER, Value::Name, Source::OffReads, 0},
-    {OCP_OX_CFG_ENTITY_PATH "/name", NS_INVMGR_CFG, Value::Name, Source::OffReads, 0},
-    {OCP_OX_CFG_ENTITY_PATH "/name-zq", NS_INVMGR_CFG, Value::Name, Source::OffReads, 0},
+    {OCP_PATH_CFG_ENTITY "/name", NS_INVMGR_CFG, Value::Name, Source::OffReads, 0},
+    {OCP_PATH_CFG_ENTITY "/name-zq", NS_INVMGR_CFG, Value::Name, Source::OffReads, 0},
 };
 constexpr GeneratedAdd kComponentConfigName[] = {
     {OCP_PATH_BASIC_BAG "name", NS_INVMGR_OPER, Value::Leaf, Source::OffReads, 0},
 };
 constexpr GeneratedAdd kSubcomponentList[] = {
-    {OCP_PATH_ENTITY "/subentities/subentity", NS_INVMGR_OPER, Value::None, Source::OnDelete, 1},
+    {OCP_PATH_SUBENTITY, NS_INVMGR_OPER, Value::None, Source::OnDelete, 1},
 };
 constexpr GeneratedAdd kSubcomponentName[] = {
-    {OCP_OX_SUBENTITY_PATH "name", NS_INVMGR_OPER, Value::Name, Source::OffReads, 0},
+    {OCP_PATH_SUBENTITY "/name", NS_INVMGR_OPER, Value::Name, Source::OffReads, 0},
 };
 constexpr GeneratedAdd kSubcomponentConfigName[] = {
-    {OCP_OX_SUBENTITY_PATH "subentity-name", NS_INVMGR_OPER, Value::Leaf, Source::OffReads, 0},
+    {OCP_PATH_SUBENTITY "/subentity-name", NS_INVMGR_OPER, Value::Leaf, Source::OffReads, 0},
 };
 
 template <size_t N>
@@ -163,8 +131,7 @@ uint32_t add_all(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
                             : a.value == Value::Leaf && (read || !deleted) ? node->value
                                                                             : NULL;
         tesk_node_t *source = (a.source == Source::OnDelete ? deleted : !read) ? node : NULL;
-        rc = tesk_map_datatree_add_path_flagged(ctx, out, a.path, a.ns, value, source, NULL,
-                                                a.new_list_instance, 0);
+        rc = ocp_add_path(ctx, out, a.path, a.ns, value, source, a.new_list_instance);
     }
     return rc;
 }
@@ -179,7 +146,6 @@ uint32_t add_all(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
     X(leaf_lvla_components_subcomponent_name, kSubcomponentName)           \
     X(leaf_lvlc_components_config_name, kSubcomponentConfigName)
 
-#define OCP_OX_GENERATE_REPLACED_(mapper, adds)                                    \
-    OCP_DEFINE_LEAF_MAPPER(OCP_OX_DEF(mapper), add_all(ctx, node, out, adds))       \
-    OCP_WEAK_ALIAS(OCP_OX_DEF(mapper), OCP_OX(mapper))
+#define OCP_OX_GENERATE_REPLACED_(mapper, adds) \
+    OCP_DEFINE_GENERATED(OCP_OX(mapper), add_all(ctx, node, out, adds))
 OCP_OX_REPLACED_BODIES(OCP_OX_GENERATE_REPLACED_)

@@ -4,5 +4,5 @@
  */
 #include "ocp_augment.h"
 
-OCP_AUG_DEFINE_ON(OCP_AUG_MAN(fan_state_speed), ocp_aug::reading, NULL, OCP_AUG_CLASS_FAILED,
-                  false)
+OCP_DEFINE_LEAF_MAPPER_ON(OCP_AUG_MAN(fan_state_speed), ocp_aug::reading,
+                          {NULL, OCP_AUG_CLASS_FAILED, false, false})

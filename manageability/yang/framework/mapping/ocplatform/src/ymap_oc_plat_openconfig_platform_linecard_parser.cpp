@@ -48,10 +48,7 @@ constexpr child k_state_rows[] = {
     constexpr ocp_walk::container_desc k_##path = {                                       \
         OCP_XSTR(LC(lvla_##path)), NS_OC_PLATFORM_LINECARD, shape, true,                  \
         LC(cont_lvla_##path), rows_of(rows), LC(lvla_##path##_parse_augments)};           \
-    uint32_t LC(lvla_##path) OCP_AUG_ARGS_                                                \
-    {                                                                                     \
-        return ocp_walk::walk_container<k_##path>(ctx, node, out);                        \
-    }
+    OCP_DEFINE_WALKER(, LC(lvla_##path), ocp_walk::walk_container, k_##path)
 OCP_LINECARD_WALKERS(OCP_LINECARD_WALKER_)
 
 constexpr child k_component_tags[] = {

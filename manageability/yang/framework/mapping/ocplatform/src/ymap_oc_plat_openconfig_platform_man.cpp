@@ -1,8 +1,6 @@
 /*
  * Hand-written mappers of the openconfig-platform request side.
  */
-#include "ocp_request_expand.h"
-#include "ocp_request_walk.h"
 #include "ocp_augment.h"
 #include "platform/platform.h"
 #include "siblings/siblings.h"
@@ -11,23 +9,12 @@
 
 /* ==== component and subcomponent list and key mappers ================================ */
 
-#define ENTITY_PATH "/inventory/entities/entity"
-#define CFG_ENTITY_PATH "/inventory-configurations/entity"
-#define SUBENTITY_PATH ENTITY_PATH "/subentities/subentity"
-
 OCP_API const char *oc_plat_to_zq_inv_name_conv(tesk_map_ctx_t *ctx, tesk_node_t *node,
                                                 tesk_node_t *out)
 {
     (void)ctx;
     (void)out;
-    return node && (node->node_flags & NODE_HAS_VALUE) ? node->value : NULL;
-}
-
-static uint32_t add_path(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *path, const char *ns,
-                         const char *value, tesk_node_t *source, uint32_t new_entry)
-{
-    return tesk_map_datatree_add_path_flagged(ctx, out, path, ns, value, source, NULL, new_entry,
-                                              0);
+    return node ? ocp_node_text(node) : NULL;
 }
 
 /* Operational reads only: the subcomponent entry and the config/name leaves. */
@@ -36,20 +23,18 @@ static uint32_t add_oper_only(tesk_map_ctx_t *ctx, tesk_node_t *out, const char 
 {
     if (ocp_op_code(ctx) != OP_READ_OPER)
         return RC_OK;
-    return add_path(ctx, out, path, NS_INVMGR_OPER, value, NULL, new_entry);
+    return ocp_add_path(ctx, out, path, NS_INVMGR_OPER, value, NULL, new_entry);
 }
 
 /* The key's name, NULL (a selection of the native key) when it has no value;
- * logged on behalf of the key mapper, with that mapper's filter cache. */
-static int component_key_cache = -1;
-static int subcomponent_key_cache = -1;
-
-static const char *key_name(tesk_map_ctx_t *ctx, const char *caller, int *cache,
-                            tesk_node_t *node, tesk_node_t *out)
+ * logged on behalf of the key mapper `Self` named `fn`. */
+template <auto Self>
+static const char *key_name(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
+                            const char *fn)
 {
     const char *name = oc_plat_to_zq_inv_name_conv(ctx, node, out);
     if (!name)
-        OCP_ERR_AS(ctx, caller, cache, "%s: oc_plat_to_zq_inv_name_conv returned NULL", caller);
+        OCP_ERR_FOR(ctx, fn, "%s: oc_plat_to_zq_inv_name_conv returned NULL", fn);
     return name;
 }
 
@@ -58,31 +43,34 @@ static const char *key_name(tesk_map_ctx_t *ctx, const char *caller, int *cache,
 static uint32_t add_cfg_keys(tesk_map_ctx_t *ctx, tesk_node_t *out, const char *name,
                              tesk_node_t *source)
 {
-    uint32_t rc = add_path(ctx, out, CFG_ENTITY_PATH "/name", NS_INVMGR_CFG, name, source, 0);
-    uint32_t rc_zq = add_path(ctx, out, CFG_ENTITY_PATH "/name-zq", NS_INVMGR_CFG, name, source, 0);
+    uint32_t rc = ocp_add_path(ctx, out, OCP_PATH_CFG_ENTITY "/name", NS_INVMGR_CFG, name,
+                               source, 0);
+    uint32_t rc_zq = ocp_add_path(ctx, out, OCP_PATH_CFG_ENTITY "/name-zq", NS_INVMGR_CFG, name,
+                                  source, 0);
     return rc != RC_OK ? rc : rc_zq;
 }
 
 static uint32_t map_component_entry(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
 {
     if (ocp_op_code(ctx) == OP_READ_OPER)
-        return add_path(ctx, out, ENTITY_PATH, NS_INVMGR_OPER, NULL, NULL, 1);
+        return ocp_add_path(ctx, out, OCP_PATH_ENTITY, NS_INVMGR_OPER, NULL, NULL, 1);
     /* An edit's configuration entry carries the entry's delete. */
     tesk_node_t *source = tesk_map_is_request_delete(node) ? node : NULL;
-    return add_path(ctx, out, CFG_ENTITY_PATH, NS_INVMGR_CFG, NULL, source, 1);
+    return ocp_add_path(ctx, out, OCP_PATH_CFG_ENTITY, NS_INVMGR_CFG, NULL, source, 1);
 }
 
-static uint32_t map_component_key(tesk_map_ctx_t *ctx, const char *caller, tesk_node_t *node,
-                                  tesk_node_t *out)
+template <auto Self>
+static uint32_t map_component_key(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
+                                  const char *fn)
 {
     /* The component hook reads the name later; a key without value (or the
      * list node of a walk-all) leaves it empty. */
-    tesk_strcpy_s(caller, ctx->request->component_name, sizeof ctx->request->component_name,
+    tesk_strcpy_s(fn, ctx->request->component_name, sizeof ctx->request->component_name,
                   node->value ? node->value : "");
-    const char *name = key_name(ctx, caller, &component_key_cache, node, out);
+    const char *name = key_name<Self>(ctx, node, out, fn);
     switch (ocp_op_code(ctx)) {
     case OP_READ_OPER:
-        return add_path(ctx, out, ENTITY_PATH "/name", NS_INVMGR_OPER, name, NULL, 0);
+        return ocp_add_path(ctx, out, OCP_PATH_ENTITY_NAME, NS_INVMGR_OPER, name, NULL, 0);
     case OP_READ_CONFIG:
         return add_cfg_keys(ctx, out, name, NULL);
     default: /* an edit: both key leaves carry the key's edit operation */
@@ -90,26 +78,29 @@ static uint32_t map_component_key(tesk_map_ctx_t *ctx, const char *caller, tesk_
     }
 }
 
+template <auto Self>
+static uint32_t map_subcomponent_key(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
+                                     const char *fn)
+{
+    return add_oper_only(ctx, out, OCP_PATH_SUBENTITY "/name", key_name<Self>(ctx, node, out, fn),
+                         0);
+}
+
 OCP_DEFINE_LEAF_MAPPER(OCP_OX(list_lvla_components_component),
                        map_component_entry(ctx, node, out))
-OCP_DEFINE_LEAF_MAPPER(OCP_OX(leaf_lvla_components_component_name),
-                       map_component_key(ctx, __func__, node, out))
+OCP_DEFINE_LEAF_MAPPER_ON(OCP_OX(leaf_lvla_components_component_name), map_component_key)
 OCP_DEFINE_LEAF_MAPPER(OCP_OX(leaf_lvla_components_config_name),
-                       add_oper_only(ctx, out, ENTITY_PATH "/attributes/inv-basic-bag/name",
-                                     node->value, 0))
+                       add_oper_only(ctx, out, OCP_PATH_BASIC_BAG "name", node->value, 0))
 OCP_DEFINE_LEAF_MAPPER(OCP_OX(list_lvla_components_subcomponents_subcomponent),
-                       add_oper_only(ctx, out, SUBENTITY_PATH, NULL, 1))
-OCP_DEFINE_LEAF_MAPPER(OCP_OX(leaf_lvla_components_subcomponent_name),
-                       add_oper_only(ctx, out, SUBENTITY_PATH "/name",
-                                     key_name(ctx, __func__, &subcomponent_key_cache, node, out),
-                                     0))
+                       add_oper_only(ctx, out, OCP_PATH_SUBENTITY, NULL, 1))
+OCP_DEFINE_LEAF_MAPPER_ON(OCP_OX(leaf_lvla_components_subcomponent_name), map_subcomponent_key)
 OCP_DEFINE_LEAF_MAPPER(OCP_OX(leaf_lvlc_components_config_name),
-                       add_oper_only(ctx, out, SUBENTITY_PATH "/subentity-name", node->value, 0))
+                       add_oper_only(ctx, out, OCP_PATH_SUBENTITY "/subentity-name", node->value,
+                                     0))
 
 /* ==== component type and operational status ======================================= */
 
-#define OCP_PATH_FRU OCP_PATH_BASIC_BAG "is-field-replaceable-unit"
-#define OCP_PATH_CARD_OPER_STATE OCP_PATH_ATTRIBUTES "fru-info/card-operational-state"
+#define OCP_PATH_CARD_OPER_STATE OCP_PATH_FRU_INFO "card-operational-state"
 
 #define OCP_TYPE_SLOTS 8
 #define OCP_OPER_STATE_SLOTS 15
@@ -145,31 +136,11 @@ constexpr TypeRow kTypes[] = {
 };
 
 /* An operational status and the native card operational states it stands for. */
-struct StateRow {
-    const char *name;
-    uint32_t count;
-    uint8_t states[OCP_OPER_STATE_SLOTS];
+constexpr ocp_code_row<OCP_OPER_STATE_SLOTS> kOperStates[] = {
+    {"ACTIVE", 5, {2, 4, 19, 20, 21}, NULL},
+    {"INACTIVE", 15, {1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, NULL},
+    {"DISABLED", 1, {3}, NULL},
 };
-
-constexpr StateRow kOperStates[] = {
-    {"ACTIVE", 5, {2, 4, 19, 20, 21}},
-    {"INACTIVE", 15, {1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
-    {"DISABLED", 1, {3}},
-};
-
-template <typename Row, size_t N>
-const Row *find_row(const Row (&rows)[N], const char *value)
-{
-    for (const Row &row : rows)
-        if (ocp_starts_with(value, row.name))
-            return &row;
-    return nullptr;
-}
-
-void clear_slot(ocp_slot_t *slots)
-{
-    memset(slots[0], 0, OCP_SLOT_LEN);
-}
 
 constexpr ocp_expansion_t kTypeExpansion = {
     OCP_PATH_CLASS_CODE,
@@ -180,6 +151,7 @@ constexpr ocp_expansion_t kTypeExpansion = {
     OCP_EXPAND_ADD_FAILED(OCP_PATH_FRU),
     OCP_EXPAND_ADD_FAILED(OCP_PATH_ENTITY),
     OCP_EXPAND_ADD_FAILED(OCP_PATH_ENTITY_NAME),
+    NULL,
 };
 
 constexpr ocp_expansion_t kOperStateExpansion = {
@@ -191,23 +163,8 @@ constexpr ocp_expansion_t kOperStateExpansion = {
     NULL,
     OCP_EXPAND_ADD_FAILED(OCP_PATH_ENTITY),
     OCP_EXPAND_ADD_FAILED(OCP_PATH_ENTITY_NAME),
+    NULL,
 };
-
-using conversion_fn = uint32_t (*)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *,
-                                   ocp_slot_t *);
-
-/* The codes of a known value expand into entries; an unknown value is carried
- * as its own text, a match that no native entry has. */
-template <auto Self, size_t Slots>
-uint32_t map_codes(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
-                   tesk_node_t *out, conversion_fn convert, const ocp_expansion_t *how)
-{
-    ocp_slot_t slots[Slots];
-    uint32_t count = convert(ctx, node, out, slots);
-    if (count == 0)
-        return ocp_add_oper(ctx, out, how->value_path, node->value);
-    return ocp_expand_values<Self>(ctx, mapper, out, how, slots, count);
-}
 
 } // namespace
 
@@ -225,20 +182,18 @@ OCP_API uint32_t oc_plat_to_zq_inv_type_conv(tesk_map_ctx_t *ctx, tesk_node_t *n
     memset(classes, 0xFF, sizeof classes);
 
     const char *value = ocp_node_text(node);
-    if (!value) {
-        clear_slot(slots);
-        return 1;
-    }
+    if (!value)
+        return ocp_empty_slot(slots);
     OCP_TRC(ctx, "%s - state/type: %s", __func__, value);
 
-    const TypeRow *row = find_row(kTypes, value);
+    const TypeRow *row = ocp_find_value(kTypes, value);
     if (!row) {
         OCP_TRC(ctx, "Unknown hardware type - %s. Returning NULL.", value);
-        clear_slot(slots);
+        ocp_empty_slot(slots);
         return 0;
     }
     if (row->major == kUnset) {
-        clear_slot(slots);
+        ocp_empty_slot(slots);
     } else {
         classes[0].major = row->major;
         for (uint32_t s = 0; s < row->count; s++)
@@ -266,60 +221,39 @@ OCP_API uint32_t oc_plat_to_zq_inv_type_conv(tesk_map_ctx_t *ctx, tesk_node_t *n
     return row->count;
 }
 
-OCP_API uint32_t oc_plat_to_zq_inv_oper_state_conv(tesk_map_ctx_t *ctx, tesk_node_t *node,
-                                                   tesk_node_t *out, ocp_slot_t *slots)
-{
-    (void)out;
-    TESK_ASSERT(ctx);
-    OCP_START(ctx);
-
-    const char *value = ocp_node_text(node);
-    if (!value) {
-        clear_slot(slots);
-        return 1;
-    }
-    OCP_TRC(ctx, "Oper state - %s", value);
-
-    const StateRow *row = find_row(kOperStates, value);
-    if (!row) {
-        OCP_TRC(ctx, "Unknown oper status - %s. Returning NULL.", value);
-        clear_slot(slots);
-        return 0;
-    }
-    for (uint32_t i = 0; i < row->count; i++)
-        itoa(row->states[i], slots[i], 10);
-    OCP_TRC(ctx, "Number of ZQ card oper state - %d", (int)row->count);
-    return row->count;
-}
+OCP_DEFINE_CODE_CONVERSION(oc_plat_to_zq_inv_oper_state_conv, kOperStates, "Oper state - %s",
+                           "Unknown oper status - %s. Returning NULL.",
+                           "Number of ZQ card oper state - %d")
 
 #define OCP_OX_MAN(suffix) OCP_OX(man_leaf_lvla_components_##suffix)
 
-/* A mapper whose body is a shared engine instantiated for it, so that each
- * mapper keeps log call sites (and filter caches) of its own. */
-#define OCP_DEFINE_MAN_ON(suffix, engine, ...)                                          \
-    OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(suffix),                                          \
-                           engine<OCP_OX_MAN(suffix)>(ctx, __func__, node, out, ##__VA_ARGS__))
+/* A hand-written mapper man_leaf_lvla_components_<suffix> on an engine below. */
+#define OCP_DEFINE_MAN_ON(suffix, engine, ...) \
+    OCP_DEFINE_LEAF_MAPPER_ON(OCP_OX_MAN(suffix), engine, ##__VA_ARGS__)
 
 namespace {
 
+/* The codes of a known value expand into entries; an unknown value is carried
+ * as its own text, a match that no native entry has. */
 template <auto Self>
-uint32_t map_type(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node, tesk_node_t *out)
+uint32_t map_type(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *mapper)
 {
     if (ocp_op_code(ctx) != OP_READ_OPER)
         return RC_OK;
-    return map_codes<Self, OCP_TYPE_SLOTS>(ctx, mapper, node, out, oc_plat_to_zq_inv_type_conv,
-                                           &kTypeExpansion);
+    return ocp_map_codes<Self, OCP_TYPE_SLOTS>(ctx, node, out, mapper,
+                                               oc_plat_to_zq_inv_type_conv, &kTypeExpansion,
+                                               node->value);
 }
 
 template <auto Self>
-uint32_t map_oper_status(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
-                         tesk_node_t *out)
+uint32_t map_oper_status(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
+                         const char *mapper)
 {
     if (!ocp_is_read(ctx))
         return RC_OK;
-    return map_codes<Self, OCP_OPER_STATE_SLOTS>(ctx, mapper, node, out,
-                                                 oc_plat_to_zq_inv_oper_state_conv,
-                                                 &kOperStateExpansion);
+    return ocp_map_codes<Self, OCP_OPER_STATE_SLOTS>(ctx, node, out, mapper,
+                                                     oc_plat_to_zq_inv_oper_state_conv,
+                                                     &kOperStateExpansion, node->value);
 }
 
 } // namespace
@@ -330,80 +264,46 @@ OCP_DEFINE_MAN_ON(state_operstatus, map_oper_status)
 /* ==== power, temperature and memory ================================================= */
 
 #define OCP_PATH_SENSOR_INFO OCP_PATH_ATTRIBUTES "env-sensor-info/"
-#define OCP_PATH_SENSOR_XML OCP_PATH_ATTRIBUTES "env-sensor-info-xml/"
 #define OCP_PATH_VM_NODE_ID OCP_PATH_ATTRIBUTES "vm-node-id/vm-node-id"
+
+/* How the value-then-class-code mappers and the alarms word a failed class-code
+ * selection; the code follows. */
+#define OCP_CLASS_CODE_FAILED OCP_ADD_RETURNED_ERROR(OCP_PATH_CLASS_CODE)
 
 namespace {
 
-/* How a mapper of the value-then-class-code shape words a failed add. */
-enum class AddFailure { ErrorIn, ReturnedError };
+/* How a mapper of the value-then-class-code shape words a failed add: the
+ * mapper's name, these texts around the path, then the code. */
+struct AddFailure {
+    const char *before_path;
+    const char *after_path;
+};
+constexpr AddFailure kErrorIn = {" : Error in tesk_map_datatree_add_path_flagged for ", " - "};
+constexpr AddFailure kReturnedError = {" tesk_map_datatree_add_path_flagged returned error for ",
+                                       " - rc - "};
 
-void log_add_failure(tesk_map_ctx_t *ctx, const char *mapper, int *cache, AddFailure style,
-                     const char *path, uint32_t rc)
-{
-    if (style == AddFailure::ErrorIn)
-        OCP_ERR_AS(ctx, mapper, cache,
-                   "%s : Error in tesk_map_datatree_add_path_flagged for %s - %d", mapper,
-                   path, (int)rc);
-    else
-        OCP_ERR_AS(ctx, mapper, cache,
-                   "%s tesk_map_datatree_add_path_flagged returned error for %s - rc - %d",
-                   mapper, path, (int)rc);
-}
+#define OCP_ADD_FAILED_(path, rc)                                                             \
+    OCP_ERR_FOR(ctx, mapper, "%s%s%s%s%d", mapper, style.before_path, (path), style.after_path, \
+                (int)(rc))
 
 /* On reads: the mapper's leaf with the node's value, then the class-code
  * selection, whose result is the mapper's. */
 template <auto Self>
-uint32_t value_then_class_code(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
-                               tesk_node_t *out, const char *path, AddFailure style)
+uint32_t value_then_class_code(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out,
+                               const char *mapper, const char *path, const AddFailure &style)
 {
-    static int value_cache = -1, class_code_cache = -1;
     if (!ocp_is_read(ctx))
         return RC_OK;
     uint32_t rc = ocp_add_oper(ctx, out, path, node->value);
     if (rc != RC_OK)
-        log_add_failure(ctx, mapper, &value_cache, style, path, rc);
+        OCP_ADD_FAILED_(path, rc);
     rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
     if (rc != RC_OK)
-        log_add_failure(ctx, mapper, &class_code_cache, style, OCP_PATH_CLASS_CODE, rc);
+        OCP_ADD_FAILED_(OCP_PATH_CLASS_CODE, rc);
     return rc;
 }
 
-/* The class-code selection made on every code, whose failure is only logged. */
-template <auto Self>
-uint32_t select_class_code(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *out)
-{
-    uint32_t rc = ocp_add_oper(ctx, out, OCP_PATH_CLASS_CODE, NULL);
-    if (rc != RC_OK)
-        OCP_ERR_FOR(ctx, mapper,
-                    "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_CLASS_CODE
-                    " rc - %d",
-                    (int)rc);
-    return rc;
-}
-
-/* Selections first, then on reads the sensor value; used power also selects
- * the units and logs every failure. */
-template <auto Self>
-uint32_t sensor_value(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node,
-                      tesk_node_t *out, bool used_power)
-{
-    uint32_t rc = select_class_code<Self>(ctx, mapper, out);
-    if (used_power && (rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_XML "units", NULL)) != RC_OK)
-        OCP_ERR_FOR(ctx, mapper,
-                    "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_XML
-                    "units rc - %d",
-                    (int)rc);
-    if (!ocp_is_read(ctx))
-        return rc;
-    rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_XML "value", node->value);
-    if (used_power && rc != RC_OK)
-        OCP_ERR_FOR(ctx, mapper,
-                    "tesk_map_datatree_add_path_flagged returned error for " OCP_PATH_SENSOR_XML
-                    "value rc - %d",
-                    (int)rc);
-    return rc;
-}
+#undef OCP_ADD_FAILED_
 
 /* The node whose memory record holds the figures; the value is not carried. */
 uint32_t select_memory_node(tesk_map_ctx_t *ctx, tesk_node_t *out)
@@ -414,18 +314,21 @@ uint32_t select_memory_node(tesk_map_ctx_t *ctx, tesk_node_t *out)
 } // namespace
 
 #define OCP_VALUE_THEN_CLASS_CODE_MAPPERS(X)                                           \
-    X(state_allocatedpower, OCP_PATH_BASIC_BAG "allocated-power", ErrorIn)            \
-    X(temperature_avg, OCP_PATH_SENSOR_INFO "average", ReturnedError)                 \
-    X(temperature_min, OCP_PATH_SENSOR_INFO "minimum", ReturnedError)                 \
-    X(temperature_max, OCP_PATH_SENSOR_INFO "maximum", ReturnedError)                 \
-    X(temperature_interval, OCP_PATH_SENSOR_INFO "interval", ReturnedError)
+    X(state_allocatedpower, OCP_PATH_BASIC_BAG "allocated-power", kErrorIn)           \
+    X(temperature_avg, OCP_PATH_SENSOR_INFO "average", kReturnedError)                \
+    X(temperature_min, OCP_PATH_SENSOR_INFO "minimum", kReturnedError)                \
+    X(temperature_max, OCP_PATH_SENSOR_INFO "maximum", kReturnedError)                \
+    X(temperature_interval, OCP_PATH_SENSOR_INFO "interval", kReturnedError)
 
 #define OCP_DEFINE_VALUE_THEN_CLASS_CODE(suffix, path, style) \
-    OCP_DEFINE_MAN_ON(suffix, value_then_class_code, path, AddFailure::style)
+    OCP_DEFINE_MAN_ON(suffix, value_then_class_code, path, style)
 OCP_VALUE_THEN_CLASS_CODE_MAPPERS(OCP_DEFINE_VALUE_THEN_CLASS_CODE)
 
-OCP_DEFINE_MAN_ON(state_temperature_instant, sensor_value, false)
-OCP_DEFINE_MAN_ON(state_usedpower, sensor_value, true)
+/* Selections first, then on reads the sensor value; used power also selects
+ * the units and logs every failure. */
+OCP_DEFINE_MAN_ON(state_temperature_instant, ocp_aug::reading,
+                  {NULL, OCP_CLASS_CODE_FAILED, false, false})
+OCP_DEFINE_MAN_ON(state_usedpower, ocp_aug::reading, {NULL, OCP_CLASS_CODE_FAILED, true, true})
 OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_memory_available), select_memory_node(ctx, out))
 OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_memory_utilized), select_memory_node(ctx, out))
 
@@ -523,7 +426,7 @@ uint32_t severity_flags(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *no
     }
     OCP_TRC_FOR(ctx, mapper, "OC alarm severity - %s", value);
 
-    const Severity *severity = find_row(kSeverities, value);
+    const Severity *severity = ocp_find_value(kSeverities, value);
     if (!severity) {
         OCP_TRC_FOR(ctx, mapper, "Unknown Alarm severtity, Ignoring");
         return rc;
@@ -540,10 +443,10 @@ enum class Alarm { Status, Threshold, Severity };
 /* The class code, which the reply reads beside the thresholds, is selected on
  * every code; the thresholds on reads only. */
 template <auto Self>
-uint32_t map_alarm(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *node, tesk_node_t *out,
+uint32_t map_alarm(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *mapper,
                    Alarm alarm)
 {
-    uint32_t rc = select_class_code<Self>(ctx, mapper, out);
+    uint32_t rc = ocp_select_class_code<Self>(ctx, out, mapper, OCP_CLASS_CODE_FAILED);
     if (!ocp_is_read(ctx))
         return rc;
     switch (alarm) {
@@ -705,7 +608,7 @@ uint32_t component_hook(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out
 
 #define OCP_HOOK_(x) OCP_OX(lvla_components_##x##_parse_augments)
 OCP_DEFINE_LEAF_MAPPER(OCP_HOOK_(component), component_hook(ctx, node, out, __func__))
-OCP_AUG_DEFINE_ON(OCP_HOOK_(component_state), augmented, k_component_state)
-OCP_AUG_DEFINE_ON(OCP_HOOK_(fan_state), augmented, k_fan_state)
-OCP_AUG_DEFINE_ON(OCP_HOOK_(powersupply_state), augmented, k_psu_state)
-OCP_AUG_DEFINE_ON(OCP_HOOK_(powersupply_config), augmented, k_psu_config)
+OCP_DEFINE_LEAF_MAPPER_ON(OCP_HOOK_(component_state), augmented, k_component_state)
+OCP_DEFINE_LEAF_MAPPER_ON(OCP_HOOK_(fan_state), augmented, k_fan_state)
+OCP_DEFINE_LEAF_MAPPER_ON(OCP_HOOK_(powersupply_state), augmented, k_psu_state)
+OCP_DEFINE_LEAF_MAPPER_ON(OCP_HOOK_(powersupply_config), augmented, k_psu_config)

@@ -25,18 +25,8 @@ OCP_OX_LISTS(WALKER_DECL_)
 constexpr bool IS_KEY_key = true;
 constexpr bool IS_KEY_leaf = false;
 
-#define LEAF_WRAPPER_(w, kind)                                                          \
-    [[maybe_unused]] uint32_t OCP_OX(w)(tesk_map_ctx_t *ctx, tesk_node_t *node,        \
-                                        tesk_node_t *out)                               \
-    {                                                                                   \
-        TESK_ASSERT(ctx);                                                               \
-        OCP_START(ctx);                                                                 \
-        OCP_CHECK_ARGS(ctx, node, out);                                                 \
-        uint32_t rc = OCP_OX(leaf_##w)(ctx, node, out);                                 \
-        ocp_mark_leaf(ctx, node, IS_KEY_##kind);                                        \
-        OCP_END(ctx);                                                                   \
-        return rc;                                                                      \
-    }
+#define LEAF_WRAPPER_(w, kind) \
+    OCP_DEFINE_LEAF_WRAPPER(static, OCP_OX(w), OCP_OX(leaf_##w), IS_KEY_##kind)
 OCP_OX_LEAVES(LEAF_WRAPPER_)
 
 #define ROW(tag, handler) {tag, &OCP_OX(handler), false}
@@ -156,40 +146,19 @@ CONTAINER_(components_subcomponent_state, form::state, false,
     CONTAINER_(components_##K##_state, form::state, true, NO_ROWS)
 OCP_OX_KINDS(KIND_DESCS_, _)
 
-#define CONTAINER_WALKER_(p)                                                              \
-    uint32_t OCP_OX(lvla_##p)(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)  \
-    {                                                                                     \
-        return walk_container<desc_##p>(ctx, node, out);                                  \
-    }
-#define LIST_WALKER_(p)                                                                   \
-    uint32_t OCP_OX(lvla_##p)(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)  \
-    {                                                                                     \
-        return walk_list<desc_##p>(ctx, node, out);                                       \
-    }
+#define CONTAINER_WALKER_(p) OCP_DEFINE_WALKER(, OCP_OX(lvla_##p), walk_container, desc_##p)
+#define LIST_WALKER_(p) OCP_DEFINE_WALKER(, OCP_OX(lvla_##p), walk_list, desc_##p)
 OCP_OX_COMPONENT_CONTAINERS(CONTAINER_WALKER_)
 OCP_OX_LISTS(LIST_WALKER_)
-
-/* The default augment hook refuses an augment node that adds data. */
-uint32_t refuse_added(tesk_map_ctx_t *ctx, tesk_node_t *node)
-{
-    if (!tesk_map_is_request_add(ctx, node))
-        return RC_OK;
-    return refuse(ctx, node->tag, RC_AUGMENT_REFUSED);
-}
 
 } // namespace
 
 /* ==== the entry and the default augment hooks ================================================ */
 
-OCP_API uint32_t OCP_OX(lvla_components)(tesk_map_ctx_t *ctx, tesk_node_t *node,
-                                         tesk_node_t *out)
-{
-    return walk_container<desc_components>(ctx, node, out);
-}
+OCP_DEFINE_WALKER(OCP_API, OCP_OX(lvla_components), walk_container, desc_components)
 
-#define DEFAULT_HOOK_(p)                                                                   \
-    OCP_DEFINE_LEAF_MAPPER(OCP_OX_DEF(lvla_##p##_parse_augments), refuse_added(ctx, node)) \
-    OCP_WEAK_ALIAS(OCP_OX_DEF(lvla_##p##_parse_augments), OCP_OX(lvla_##p##_parse_augments))
+/* A default augment hook refuses an augment node that adds data. */
+#define DEFAULT_HOOK_(p) OCP_DEFINE_DEFAULT_HOOK(OCP_OX(lvla_##p##_parse_augments))
 OCP_OX_HOOKS(DEFAULT_HOOK_)
 
 /* ==== interface hardware-port augment entry ================================================ */

@@ -1,0 +1,227 @@
+// How the stand-in's trees are found and stored, where a fault would put a
+// node in the wrong place without any call failing: the reuse of the last
+// path's nodes, nodes with many distinct children, entries by key, large
+// values, memory reused from tree to tree, and framework-owned copies.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tesk/tesk_stub.h"
+
+namespace {
+
+const char *const kNs = "urn:test";
+
+struct Fixture {
+    Fixture() : tree(tesk_tree_new(TESK_TREE_REPLY))
+    {
+        op.op_code = OP_READ_OPER;
+        req.operation = &op;
+        tesk_ctx_init(&ctx, &req);
+    }
+    ~Fixture()
+    {
+        tesk_ctx_release(&ctx);
+        tesk_tree_free(tree);
+    }
+    tesk_node_t *root() { return tesk_tree_root(tree); }
+
+    uint32_t add(const char *path, const char *value, uint32_t new_instance = 0,
+                 tesk_node_t *at = nullptr, tesk_node_t **made = nullptr)
+    {
+        return tesk_map_datatree_add_path_flagged(&ctx, at ? at : root(), path, kNs, value,
+                                                  nullptr, made, new_instance, 0);
+    }
+    tesk_node_t *search(const char *key, const char *key_tag = "name")
+    {
+        void *store = nullptr;
+        EXPECT_EQ(0u, tesk_map_search_or_add_list(&ctx, root(), &store, "/components/component",
+                                                  key, key_tag, kNs));
+        return static_cast<tesk_node_t *>(store);
+    }
+    std::string dump()
+    {
+        tesk_tree_finalize(tree);
+        return dump(root());
+    }
+    static std::string dump(const tesk_node_t *n)
+    {
+        std::string s;
+        for (uint32_t i = 0; i < n->child_count; i++) {
+            const tesk_node_t &c = n->children[i];
+            s += i ? "," : "";
+            s += c.tag;
+            if (c.node_flags & NODE_HAS_VALUE)
+                s += std::string("=") + c.value;
+            if (c.child_count)
+                s += "(" + dump(&c) + ")";
+        }
+        return s;
+    }
+
+    tesk_operation_t op{};
+    tesk_request_t req{};
+    tesk_map_ctx_t ctx{};
+    tesk_tree_t *tree;
+};
+
+// Each step changes which entry a list path leads to, or which node a path
+// shares with the one before; the next add must follow.
+TEST(StandinTrees, PathsFollowTheCurrentEntryHoweverItChanged)
+{
+    struct Case {
+        const char *name;
+        void (*run)(Fixture &f);
+        const char *want;
+    } cases[] = {
+        {"search makes an earlier entry current",
+         [](Fixture &f) {
+             f.search("A");
+             f.add("/components/component/state/x", "1");
+             f.search("B");
+             f.add("/components/component/state/x", "2");
+             f.search("A");
+             f.add("/components/component/state/y", "3");
+         },
+         "components(component(name=A,state(x=1,y=3)),component(name=B,state(x=2)))"},
+        {"the same path twice with a new instance",
+         [](Fixture &f) {
+             f.add("/components/component", nullptr, 1);
+             f.add("/components/component", nullptr, 1);
+             f.add("/components/component/name", "second");
+         },
+         "components(component,component(name=second))"},
+        {"a relative add starts an entry on the last path",
+         [](Fixture &f) {
+             tesk_node_t *comps = nullptr;
+             f.add("/components", nullptr, 0, nullptr, &comps);
+             f.add("/components/component/name", "A");
+             f.add("component", nullptr, 1, comps);
+             f.add("/components/component/name", "B");
+         },
+         "components(component(name=A),component(name=B))"},
+        {"a single node becomes a list",
+         [](Fixture &f) {
+             f.add("/a/item/v", "1");
+             f.add("/a/item/w", "2");
+             f.add("/a/item", nullptr, 1);
+             f.add("/a/item/v", "3");
+             f.add("/a/other/item/v", "4"); // another parent: not a list there
+             f.add("/a/other/item/v", "5");
+         },
+         "a(item(v=1,w=2),item(v=3),other(item(v=5)))"},
+        {"a path that stops short of the last one",
+         [](Fixture &f) {
+             f.add("/a/b/c/d", "1");
+             f.add("/a/b", "2");
+             f.add("/a/bc", "3"); // shares bytes, not a tag
+             f.add("/a/b/c/e", "4");
+         },
+         "a(b=2(c(d=1,e=4)),bc=3)"},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        c.run(f);
+        EXPECT_EQ(c.want, f.dump()) << c.name;
+    }
+}
+
+TEST(StandinTrees, NodesWithManyChildTagsFindEachOne)
+{
+    Fixture f;
+    const int kTags = 100; // well past the point where a node hashes its children
+    for (int round = 0; round < 2; round++)
+        for (int i = 0; i < kTags; i++)
+            ASSERT_EQ(0u, f.add(("/wide/leaf" + std::to_string(i)).c_str(),
+                                std::to_string(round * 1000 + i).c_str()));
+    f.add("/wide/leaf42", nullptr, 1); // one of them becomes a list
+    f.add("/wide/leaf42", "x");
+    EXPECT_EQ(size_t(kTags + 2), tesk_tree_node_count(f.tree));
+    f.dump();
+    const tesk_node_t *wide = &f.root()->children[0];
+    ASSERT_EQ(uint32_t(kTags + 1), wide->child_count);
+    for (int i = 0; i < kTags; i++) {
+        EXPECT_STREQ(("leaf" + std::to_string(i)).c_str(), wide->children[i].tag);
+        EXPECT_STREQ(std::to_string(1000 + i).c_str(), wide->children[i].value);
+    }
+    EXPECT_STREQ("leaf42", wide->children[kTags].tag);
+    EXPECT_STREQ("x", wide->children[kTags].value);
+
+    // Input trees index their children the same way.
+    tesk_tree_t *in = tesk_tree_new(TESK_TREE_INPUT);
+    tesk_node_t *top = tesk_tree_add_child(in, nullptr, "top", kNs, nullptr);
+    for (int i = 0; i < kTags; i++)
+        tesk_tree_add_child(in, top, ("t" + std::to_string(i)).c_str(), kNs, "v");
+    tesk_node_t *made = nullptr;
+    EXPECT_EQ(0u, f.add("t77/deeper", "w", 0, top, &made));
+    EXPECT_EQ(size_t(kTags + 2), tesk_tree_node_count(in));
+    tesk_tree_finalize(in);
+    EXPECT_EQ("deeper=w", Fixture::dump(&tesk_tree_root(in)->children[0].children[77]));
+    tesk_tree_free(in);
+}
+
+TEST(StandinTrees, EntriesAreFoundByTheirKeyAsItIsNow)
+{
+    Fixture f;
+    tesk_node_t *a = f.search("A");
+    tesk_node_t *b = f.search("B");
+    f.add("/components/component/name", "C"); // B's key changes
+    EXPECT_EQ(b, f.search("C"));
+    tesk_node_t *b2 = f.search("B");
+    EXPECT_NE(b, b2);
+    EXPECT_EQ(a, f.search("A"));
+    // Another key tag: entries are found by it from then on.
+    tesk_node_t *id1 = f.search("1", "id");
+    EXPECT_EQ(id1, f.search("1", "id"));
+    EXPECT_EQ(a, f.search("A")); // back to names
+    EXPECT_EQ("components(component(name=A),component(name=C),component(name=B),component(id=1))",
+              f.dump());
+}
+
+TEST(StandinTrees, LargeValuesAndManyTreesKeepTheirContents)
+{
+    std::string big(3 << 20, 'v'); // larger than any block of the tree's own
+    big.back() = 'e';
+    for (int round = 0; round < 6; round++) {
+        Fixture f;
+        // Enough nodes that each tree takes memory an earlier one gave back.
+        for (int i = 0; i < 4000; i++) {
+            f.add("/components/component", nullptr, 1);
+            f.add("/components/component/name", std::to_string(round * 10000 + i).c_str());
+            f.add("/components/component/state/description", "x");
+        }
+        tesk_node_t *leaf = nullptr;
+        f.add("/big", big.c_str(), 0, nullptr, &leaf);
+        ASSERT_EQ(big.size(), strlen(leaf->value));
+        EXPECT_EQ('e', leaf->value[big.size() - 1]);
+        f.dump();
+        const tesk_node_t *comps = &f.root()->children[0];
+        ASSERT_EQ(4000u, comps->child_count);
+        for (uint32_t i = 0; i < comps->child_count; i += 999)
+            EXPECT_STREQ(std::to_string(round * 10000 + i).c_str(),
+                         comps->children[i].children[0].value);
+    }
+}
+
+TEST(StandinTrees, ManyCopiesKeepTheirOwners)
+{
+    const char *owners[] = {"TESK MAP", "alarm types", nullptr};
+    std::vector<char *> made;
+    for (int i = 0; i < 5000; i++)
+        made.push_back(tesk_strdup(std::to_string(i).c_str(), owners[i % 3]));
+    EXPECT_EQ(5000u, tesk_strdup_live());
+    for (int i = 0; i < 5000; i += 7) {
+        EXPECT_STREQ(std::to_string(i).c_str(), made[i]);
+        EXPECT_STREQ(owners[i % 3] ? owners[i % 3] : "", tesk_strdup_owner(made[i]));
+    }
+    EXPECT_EQ(nullptr, tesk_strdup_owner(made[10] + 1)); // inside a copy is not a copy
+    EXPECT_EQ(nullptr, tesk_strdup_owner(nullptr));
+    tesk_strdup_free_all();
+    EXPECT_EQ(0u, tesk_strdup_live());
+    EXPECT_STREQ("TESK MAP", tesk_strdup_owner(tesk_strdup("again", "TESK MAP")));
+    tesk_strdup_free_all();
+}
+
+} // namespace
