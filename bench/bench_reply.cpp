@@ -5,11 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
-#include <cstdio>
-#include <cstring>
-#include <map>
 #include <string>
 
+#include "bench_ratio.h"
 #include "mapcall.h"
 #include "xmlio.h"
 
@@ -95,53 +93,15 @@ void BM_Libxml2Parse(benchmark::State &state)
 }
 BENCHMARK(BM_Libxml2Parse)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Keeps the time of each run (the mean of repetitions) and prints the two ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            std::string name = run.benchmark_name();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name != "mean")
-                    continue;
-                name.resize(name.size() - strlen("_mean"));
-            }
-            times_[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        double walk1 = times_["BM_ReplyWalk/1000"], walk10 = times_["BM_ReplyWalk/10000"];
-        if (walk1 > 0 && walk10 > 0)
-            printf("reply walk, 10x entities: time ratio %.2f (at most 12)\n", walk10 / walk1);
-        for (const char *n : {"1000", "10000"}) {
-            double walk = times_[std::string("BM_ReplyWalk/") + n];
-            double parse = times_[std::string("BM_Libxml2Parse/") + n];
-            if (walk > 0 && parse > 0)
-                printf("reply walk / libxml2 parse, %s entities: %.2f (at most 1)\n", n,
-                       walk / parse);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks_with_ratios(
+        argc, argv,
+        {{"reply walk, 10x entities, time ratio", "BM_ReplyWalk/10000", "BM_ReplyWalk/1000", 12},
+         {"reply walk / libxml2 parse, 1000 entities", "BM_ReplyWalk/1000",
+          "BM_Libxml2Parse/1000", 1},
+         {"reply walk / libxml2 parse, 10000 entities", "BM_ReplyWalk/10000",
+          "BM_Libxml2Parse/10000", 1}});
 }

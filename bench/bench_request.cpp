@@ -17,4 +17,8 @@ BENCHMARK(BM_ComponentsReadWhole)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilli
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return run_benchmarks_with_ratios(
+        argc, argv, {{"request walk, 10x components, time ratio", "BM_ComponentsReadWhole/10000", "BM_ComponentsReadWhole/1000", 12}});
+}

@@ -19,4 +19,8 @@ BENCHMARK(BM_TypeAndStatusExpansion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMi
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return run_benchmarks_with_ratios(
+        argc, argv, {{"request walk, 10x components, time ratio", "BM_TypeAndStatusExpansion/10000", "BM_TypeAndStatusExpansion/1000", 12}});
+}

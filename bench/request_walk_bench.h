@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench_ratio.h"
 #include "mapcall.h"
 #include "tesk/tesk_stub.h"
 #include "xmlio.h"
