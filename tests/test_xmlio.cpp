@@ -175,6 +175,10 @@ TEST(XmlLoad, BadInputNamesFileAndLine)
         {"<a>\n<b>text<c/></b></a>", "in.xml:2: ", "mixes text"},
         {"<!DOCTYPE a [<!ENTITY e \"zz\">]>\n<a>&e;</a>", "in.xml:2: ", "&e;"},
         {"<a>&undefined;</a>", "in.xml:1: ", "undefined"},
+        // Bytes the declared encoding cannot convert end the parse in its
+        // decoder, which must not be halted from under it.
+        {"<?xml version=\"1.0\" encoding=\"UTF-7\"?><!-- a\\'b --><a/>", "in.xml:",
+         "conversion failed"},
     };
     for (const auto &c : cases) {
         std::string error = load_error(c.xml);

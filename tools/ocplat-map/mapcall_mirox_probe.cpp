@@ -34,7 +34,11 @@ unsigned mirox_library_probes()
 } // namespace ocpmap
 
 // The C library declares path non-null; a caller may still pass none.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wpointer-bool-conversion"
+#else
 #pragma GCC diagnostic ignored "-Wnonnull-compare"
+#endif
 extern "C" int access(const char *path, int mode) noexcept
 {
     if (path && strcmp(path, MIROX_LIBRARY_PATH) == 0) {

@@ -113,7 +113,7 @@ private:
     bool read_attributes(Frame &f, int count, const xmlChar **attributes, bool *has_op);
     bool is_list_key(size_t depth) const;
     void add(Frame &f, const char *value);
-    void fail(long line, const std::string &message);
+    void fail(long line, const std::string &message, bool stop = true);
     void apply_marks(tesk_node_t *root);
 
     const std::string &name_;
@@ -160,12 +160,13 @@ void Loader::on_reference(void *ctx, const xmlChar *name)
                                                "; is not expanded; write the text itself");
 }
 
-void Loader::fail(long line, const std::string &message)
+void Loader::fail(long line, const std::string &message, bool stop)
 {
     if (!error_.empty())
         return;
     error_ = name_ + ":" + std::to_string(line) + ": " + message;
-    xmlStopParser(ctxt_);
+    if (stop)
+        xmlStopParser(ctxt_);
 }
 
 bool Loader::is_list_key(size_t depth) const
@@ -336,7 +337,10 @@ tesk_tree_t *Loader::parse(const std::string &text, std::string *error)
             std::string message = e->message ? e->message : "malformed XML";
             while (!message.empty() && isspace(static_cast<unsigned char>(message.back())))
                 message.pop_back();
-            static_cast<Loader *>(arg)->fail(e->line, message);
+            // libxml2 is inside its own error path here (an unknown encoding,
+            // say) and stops at a fatal error by itself; halting it now would
+            // free the input it is still reading.
+            static_cast<Loader *>(arg)->fail(e->line, message, false);
         }
     };
     xmlSetStructuredErrorFunc(this, capture);
