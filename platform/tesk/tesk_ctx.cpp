@@ -140,6 +140,19 @@ std::string hierarchy_path(const tesk_fw_state &fw)
     return path.empty() ? "/" : path;
 }
 
+// The output-list calls: checked and journaled alike, then `change` is applied
+// to the list and gives the result.
+template <typename Change>
+uint32_t output_list_call(const char *func, tesk_map_ctx_t *ctx, tesk_node_t *entry,
+                          Change change)
+{
+    tesk::Call call(func);
+    uint32_t rc = 0;
+    if (node_call_refused(call, ctx, entry, &rc))
+        return call.end(rc);
+    return call.end(change(ctx->fw->output, ctx->request));
+}
+
 } // namespace
 
 extern "C" {
@@ -302,34 +315,29 @@ uint32_t tesk_add_to_output_list_ctx(tesk_map_ctx_t *ctx, tesk_node_t *entry,
                                      tesk_node_t *out)
 {
     (void)out;
-    tesk::Call call(__func__);
-    uint32_t rc = 0;
-    if (node_call_refused(call, ctx, entry, &rc))
-        return call.end(rc);
-    ctx->fw->output.push_back(entry);
-    if (ctx->request)
-        ctx->request->output_list_count++;
-    return call.end(0);
+    return output_list_call(__func__, ctx, entry, [entry](auto &list, tesk_request_t *req) {
+        list.push_back(entry);
+        if (req)
+            req->output_list_count++;
+        return 0u;
+    });
 }
 
 uint32_t tesk_remove_from_output_list_ctx(tesk_map_ctx_t *ctx, tesk_node_t *entry,
                                           tesk_node_t *out)
 {
     (void)out;
-    tesk::Call call(__func__);
-    uint32_t rc = 0;
-    if (node_call_refused(call, ctx, entry, &rc))
-        return call.end(rc);
-    auto &list = ctx->fw->output;
-    for (size_t i = list.size(); i-- > 0;) {
-        if (list[i] == entry) {
-            list.erase(list.begin() + (long)i);
-            if (ctx->request)
-                ctx->request->output_list_count--;
-            return call.end(0);
+    return output_list_call(__func__, ctx, entry, [entry](auto &list, tesk_request_t *req) {
+        for (size_t i = list.size(); i-- > 0;) {
+            if (list[i] == entry) {
+                list.erase(list.begin() + (long)i);
+                if (req)
+                    req->output_list_count--;
+                return 0u;
+            }
         }
-    }
-    return call.end(TESK_RC_NOT_FOUND);
+        return TESK_RC_NOT_FOUND;
+    });
 }
 
 uint32_t tesk_map_util_itree_stack_push(tesk_map_ctx_t *ctx, tesk_node_t *instances,

@@ -70,6 +70,13 @@
 #define OCP_CAT4(a, b, c, d) OCP_CAT(OCP_CAT3(a, b, c), d)
 #define OCP_CAT5(a, b, c, d, e) OCP_CAT(OCP_CAT4(a, b, c, d), e)
 
+/* A generated body of `name`, defined under the name with two leading
+ * underscores (OCP_GEN), with `name` as its weak alias: BODY(generated name,
+ * the rest of the arguments). */
+#define OCP_GEN(name) OCP_CAT(__, name)
+#define OCP_GENERATED(BODY, name, ...) \
+    BODY(OCP_GEN(name), ##__VA_ARGS__) OCP_WEAK_ALIAS(OCP_GEN(name), name)
+
 /* ---- logging ------------------------------------------------------------------------
  * A line is logged under the name of a function and with a filter cache. The
  * trace-buffer copy is made whenever the buffer is on, whatever the gate says. */

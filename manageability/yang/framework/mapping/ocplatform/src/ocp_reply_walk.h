@@ -305,11 +305,6 @@ inline uint32_t map_name_key(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t
         return RC_OK;                                                           \
     }
 
-/* A generated body of `name` under its double-underscore name, and `name` as
- * its weak alias: BODY(generated name, the rest). */
-#define OCP_XO_GENERATED(BODY, name, ...) \
-    BODY(OCP_GEN(name), ##__VA_ARGS__) OCP_WEAK_ALIAS(OCP_GEN(name), name)
-
 /* ---- grouping a model's child rows by parent, at compile time ---------------------- */
 
 template <typename Id> struct child_row {
@@ -348,8 +343,6 @@ constexpr std::array<reply_child, M> pick_children(const child_row<Id> (&rows)[N
 #define OCP_XO_WRAP(lvl, id) OCP_CAT4(OCP_XO_P, lvl, _, id)
 #define OCP_XO_LEAF(lvl, id) OCP_CAT5(OCP_XO_P, leaf_, lvl, _, id)
 #define OCP_XO_DUCK(kind) OCP_CAT3(OCP_XO_P, duck_map_, kind)
-#define OCP_GEN(name) OCP_CAT(__, name)
-
 #define OCP_XO_ARGS_ (tesk_map_ctx_t * ctx, tesk_node_t * node, tesk_node_t * out)
 #define OCP_XO_CONT_ARGS_ \
     (tesk_map_ctx_t * ctx, tesk_node_t * node, uint32_t count, tesk_node_t * out)
@@ -434,7 +427,7 @@ constexpr std::array<reply_child, M> pick_children(const child_row<Id> (&rows)[N
  * and those bound OWN get a body of their own elsewhere. */
 #define OCP_XO_HOOK_BODY_(name) \
     OCP_XO_SITE_BODY_(OCP_API, name, ocp::default_hook(ctx, node, out, &site))
-#define OCP_XO_HOOK_(id) OCP_XO_GENERATED(OCP_XO_HOOK_BODY_, OCP_XO_HOOK(id))
+#define OCP_XO_HOOK_(id) OCP_GENERATED(OCP_XO_HOOK_BODY_, OCP_XO_HOOK(id))
 #define OCP_XO_BIND_DUCK(kind, name) OCP_WEAK_ALIAS(OCP_XO_DUCK(kind), name)
 #define OCP_XO_BIND_OWN(kind, name)
 #define OCP_XO_AUTO_CONT_(id) OCP_XO_BIND_DUCK(container, OCP_XO_CONT(id)) OCP_XO_HOOK_(id)

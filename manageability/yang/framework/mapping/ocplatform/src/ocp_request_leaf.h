@@ -45,9 +45,7 @@
 
 /* A generated mapper: its body under the double-underscore name, with `name`
  * as its weak alias, so that a hand-written function of that name replaces it. */
-#define OCP_DEFINE_GENERATED(name, body)                 \
-    OCP_DEFINE_LEAF_MAPPER(OCP_CAT(__, name), body)      \
-    OCP_WEAK_ALIAS(OCP_CAT(__, name), name)
+#define OCP_DEFINE_GENERATED(name, body) OCP_GENERATED(OCP_DEFINE_LEAF_MAPPER, name, body)
 
 /* A model's defaults: the list default does nothing and logs only "End", the
  * container default does nothing, the leaf default answers `leaf_body`. */

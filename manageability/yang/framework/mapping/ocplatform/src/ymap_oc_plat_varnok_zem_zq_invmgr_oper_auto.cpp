@@ -5,7 +5,7 @@
 
 OCP_XO_DEFINE_DEFAULTS(OPER_REPLY_NODES, OPER_REPLY_CHILDREN)
 
-OCP_XO_GENERATED(OCP_XO_LIST_ENTRY_BODY, OCP_XO_LIST(inventory_entities_entity),
+OCP_GENERATED(OCP_XO_LIST_ENTRY_BODY, OCP_XO_LIST(inventory_entities_entity),
                  "/components/component", false)
 
 #define OPER_GEN_NAME_KEYS(X)                                                           \
@@ -13,7 +13,7 @@ OCP_XO_GENERATED(OCP_XO_LIST_ENTRY_BODY, OCP_XO_LIST(inventory_entities_entity),
     X(inventory_subentity_name, "/components/component/subcomponents/subcomponent/name")
 
 #define OPER_GEN_NAME_KEY(id, path) \
-    OCP_XO_GENERATED(OCP_XO_NAME_KEY_BODY, OCP_XO_LEAF(lvla, id), path, ocp::NAME_KEY_SILENT)
+    OCP_GENERATED(OCP_XO_NAME_KEY_BODY, OCP_XO_LEAF(lvla, id), path, ocp::NAME_KEY_SILENT)
 OPER_GEN_NAME_KEYS(OPER_GEN_NAME_KEY)
 
 /* ---- generated mappers of the inventory bags, subentities and sensor readings ---- */
@@ -65,7 +65,7 @@ template <const auto &Adds> uint32_t copy_leaf OCP_XO_ARGS_
 /* A generated leaf mapper that checks its arguments and hands the leaf to
  * `call`: under its double-underscore name, with the plain name its alias. */
 #define OPER_GEN_FORWARDER(lvl, id, call) \
-    OCP_XO_GENERATED(OCP_XO_FORWARD_BODY, OCP_XO_LEAF(lvl, id), call)
+    OCP_GENERATED(OCP_XO_FORWARD_BODY, OCP_XO_LEAF(lvl, id), call)
 
 #define OPER_COPY_ADDS(id) OCP_CAT(k_adds_, id)
 #define OPER_GEN_COPY(id, ...)                                       \
@@ -92,13 +92,13 @@ OCP_API uint32_t OCP_GEN(OCP_XO_LEAF(lvla, inventory_envsensorinfoxml_units)) OC
 OCP_WEAK_ALIAS(OCP_GEN(OCP_XO_LEAF(lvla, inventory_envsensorinfoxml_units)),
                OCP_XO_LEAF(lvla, inventory_envsensorinfoxml_units))
 
-OCP_XO_GENERATED(OCP_XO_LIST_ENTRY_BODY, OCP_XO_LIST(inventory_subentities_subentity),
+OCP_GENERATED(OCP_XO_LIST_ENTRY_BODY, OCP_XO_LIST(inventory_subentities_subentity),
                  "/components/component/subcomponents/subcomponent", false)
 
 /* ---- thresholds, node identifiers and node memory ---------------------------------- */
 
 #define OPER_GEN_NOOP(lvl, id) \
-    OCP_XO_GENERATED(OCP_XO_NOOP_BODY, OCP_XO_LEAF(lvl, id), OCP_XO_ARGS_)
+    OCP_GENERATED(OCP_XO_NOOP_BODY, OCP_XO_LEAF(lvl, id), OCP_XO_ARGS_)
 
 namespace {
 
