@@ -355,9 +355,11 @@ TEST(XmlRender, AugmentLeavesDeclareTheirNamespaceAndFloatsAreBinary)
               "  <component>\n"
               "    <power-supply>\n"
               "      <state>\n"
-              "        <capacity xmlns=\"http://openconfig.net/yang/platform/psu\">RTuAAA==</capacity>\n"
+              "        <capacity xmlns=\"http://openconfig.net/yang/platform/psu\">"
+              "RTuAAA==</capacity>\n"
               "        <enabled xmlns=\"http://openconfig.net/yang/platform/psu\">3000</enabled>\n"
-              "        <output-power xmlns=\"http://openconfig.net/yang/platform/psu\">n/a</output-power>\n"
+              "        <output-power xmlns=\"http://openconfig.net/yang/platform/psu\">"
+              "n/a</output-power>\n"
               "      </state>\n"
               "    </power-supply>\n"
               "    <state>\n"
@@ -382,7 +384,8 @@ TEST(XmlRender, AugmentLeavesDeclareTheirNamespaceAndFloatsAreBinary)
             tesk_node_t leaf{};
             leaf.tag = tag;
             leaf.ns = psu;
-            EXPECT_STREQ(ocpxml::ieeefloat32_text(&leaf, c.text), c.printed) << tag << " " << c.text;
+            EXPECT_STREQ(ocpxml::ieeefloat32_text(&leaf, c.text), c.printed)
+                << tag << " " << c.text;
         }
     }
 }
