@@ -103,6 +103,8 @@ Options opts(uint32_t op = OP_READ_OPER)
 }
 
 const std::string kClass = "inv-basic-bag/composite-class-code";
+const std::string kValue = "env-sensor-info-xml/value";
+const std::string kUnits = "env-sensor-info-xml/units";
 
 // ---- conversions ------------------------------------------------------------------------
 
@@ -378,21 +380,47 @@ TEST(AugmentReadings, SensorValueBesideTheClassCode)
     }
 }
 
-// The power-supply entries' walk-all hands every mapper the leaf just
-// dispatched: outside a walk-all of the enclosing walkers, no mapper carries
-// another leaf's value or asks for anything for it (as a match on its own
-// native leaf the value would hide the entity).
-TEST(AugmentReadings, AnotherPowerSupplyLeafAsksForNothing)
+// The entries' walk-alls hand every mapper the node they run for: the leaf
+// just dispatched, an unknown leaf of the model, a childless container (which
+// the stand-in marks a leaf). A mapper handed a node that is not its own leaf
+// by tag never carries that node's value (as a match on its own native leaf it
+// would hide the entity) and asks for its native leaf as a selection; capacity
+// keeps its own rule and asks for nothing outside a walk-all. (These mappers
+// used to carry the value, and then, for power supplies, to ask for nothing.)
+TEST(AugmentReadings, ANodeNotTheMappersOwnLeafIsMappedAsASelection)
 {
-    for (map_fn *mapper : {MAN_(powersupply_state_enabled), MAN_(powersupply_config_enabled),
-                           MAN_(powersupply_state_capacity), MAN_(psu_inputcurrent),
-                           MAN_(psu_inputvoltage), MAN_(psu_outputcurrent),
-                           MAN_(psu_outputpower)}) {
-        Req run;
-        ocptest::request(run, mapper, leaf(kPsu, "output-voltage", "false"), opts());
-        EXPECT_EQ(run.rc, 0u);
-        EXPECT_EQ(native_adds(run), Strings{});
-        EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
+    const std::string cas = "fru-info/card-administrative-state=";
+    const std::string pas = "fru-info/power-administrative-state=";
+    const struct Case {
+        const char *what;
+        map_fn *mapper;
+        const char *ns; // of the foreign leaf given
+        Strings adds;
+    } cases[] = {
+        {"state enabled", MAN_(powersupply_state_enabled), kPsu, {kClass, cas}},
+        {"config enabled", MAN_(powersupply_config_enabled), kPsu, {kClass, cas}},
+        {"capacity", MAN_(powersupply_state_capacity), kPsu, {}},
+        {"input-current", MAN_(psu_inputcurrent), kPsu, {kClass, kValue}},
+        {"input-voltage", MAN_(psu_inputvoltage), kPsu, {kClass, kValue}},
+        {"output-current", MAN_(psu_outputcurrent), kPsu, {kClass, kValue}},
+        {"output-voltage", MAN_(psu_outputvoltage), kPsu, {kClass, kValue}},
+        {"output-power", MAN_(psu_outputpower), kPsu, {kClass, kUnits, kValue}},
+        {"fan speed", MAN_(fan_state_speed), kFan, {kClass, kValue}},
+        {"entity-id", AUG_(ext, leaf_lvla_entityid), kExt, {"inv-basic-bag/unique-id"}},
+        {"config power-admin-state", MAN_(linecard_config_poweradminstate), kLinecard,
+         {kClass, pas}},
+        {"state power-admin-state", MAN_(linecard_state_poweradminstate), kLinecard,
+         {kClass, pas}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string &node :
+             {leaf(c.ns, "rpm", "false"), leaf(kPlatform, "state"), leaf(c.ns, "speed-x", "5")}) {
+            Req run;
+            ocptest::request(run, c.mapper, node, opts());
+            EXPECT_EQ(run.rc, 0u) << node;
+            EXPECT_EQ(native_adds(run), c.adds) << node;
+        }
     }
 }
 
@@ -626,10 +654,14 @@ TEST(AugmentEntry, OwnLeafThenWalkAllWithThatLeaf)
     expected.insert(expected.end(), kPsuStateWrappers.begin(), kPsuStateWrappers.end());
     expected.push_back(kPsuStateHook);
     EXPECT_EQ(walk(run), expected);
-    // Capacity is mapped twice as its own leaf; the other mappers ask for
-    // nothing for it.
-    EXPECT_EQ(native_adds(run), (Strings{"inv-basic-bag/power-capacity=900", kClass,
-                                         "inv-basic-bag/power-capacity=900", kClass}));
+    // Capacity is mapped twice as its own leaf; the other mappers, handed a
+    // leaf not their own, select their native leaves without its value (they
+    // used to ask for nothing).
+    EXPECT_EQ(native_adds(run),
+              (Strings{"inv-basic-bag/power-capacity=900", kClass, kClass,
+                       "fru-info/card-administrative-state=", "inv-basic-bag/power-capacity=900",
+                       kClass, kClass, kValue, kClass, kValue, kClass, kValue, kClass, kValue,
+                       kClass, kUnits, kValue}));
 
     // The fan's single leaf is mapped twice.
     ocptest::request(run, AUG_(fan, augment_lvla_state), leaf(kFan, "speed", "50"), opts());
@@ -660,10 +692,56 @@ TEST(AugmentEntry, UnknownOwnTag)
     EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
     EXPECT_EQ(walk(run), Strings{"ymap_ox_oc_plat_openconfigplatformext_augment_lvla_state"});
 
+    // On reads it is requested whole: the entity-id mapper selects the unique
+    // id without carrying the unknown leaf's value (it used to match "1").
     ocptest::request(run, AUG_(ext, augment_lvla_state), leaf(kExt, "serial", "1"), opts());
     EXPECT_EQ(run.rc, 0u);
     EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
-    EXPECT_EQ(native_adds(run), Strings{"inv-basic-bag/unique-id=1"});
+    EXPECT_EQ(native_adds(run), Strings{"inv-basic-bag/unique-id"});
+
+    // An unknown power-supply state leaf requests the state whole: every
+    // mapper but capacity (own rule: only in a walk-all) selects its leaf.
+    ocptest::request(run, AUG_(psu, augment_lvla_state), leaf(kPsu, "serial", "1"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(native_adds(run),
+              (Strings{kClass, "fru-info/card-administrative-state=", kClass, kValue, kClass,
+                       kValue, kClass, kValue, kClass, kValue, kClass, kUnits, kValue}));
+}
+
+// Through the host: an unknown leaf of an augment's namespace carrying a value
+// is requested as a selection of what its entry requests whole, never as a
+// content match on a native leaf (unknown nodes are ignored on reads). The
+// power-supply state is requested whole but for capacity, whose mapper asks
+// for it only in a walk-all.
+TEST(AugmentHost, UnknownAugmentLeafWithAValueSelects)
+{
+    const struct {
+        const char *what;
+        std::string body; // inside the component
+        Strings selected;
+    } cases[] = {
+        {"fan", "<fan><state><rpm xmlns=\"" + std::string(kFan) + "\">5</rpm></state></fan>",
+         {"<composite-class-code/>", "<value/>"}},
+        {"linecard", "<foo xmlns=\"" + std::string(kLinecard) + "\">5</foo>",
+         {"<composite-class-code/>", "<power-administrative-state/>", "<node-id/>"}},
+        {"extension", "<state><serial xmlns=\"" + std::string(kExt) + "\">5</serial></state>",
+         {"<unique-id/>"}},
+        {"power supply",
+         "<power-supply><state><serial xmlns=\"" + std::string(kPsu) +
+             "\">5</serial></state></power-supply>",
+         {"<composite-class-code/>", "<card-administrative-state/>", "<value/>", "<units/>"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ocptest::HostRun r = ocptest::run_host(
+            {"request"}, "<components xmlns=\"" + std::string(kPlatform) +
+                             "\"><component><name>C</name>" + c.body + "</component></components>");
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (const std::string &sel : c.selected)
+            EXPECT_NE(r.out.find(sel), std::string::npos) << sel << "\n" << r.out;
+        EXPECT_EQ(r.out.find(">5<"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("power-capacity"), std::string::npos) << r.out;
+    }
 }
 
 TEST(AugmentEntry, BrokenNodes)
@@ -1133,15 +1211,22 @@ TEST(AugmentWalk, PowerSupplyEnabled)
     ASSERT_GE(a.size(), expansion.size());
     EXPECT_EQ(Strings(a.begin(), a.begin() + expansion.size()), expansion);
     // The entry's walk-all maps the leaf once more (a second expansion, whose
-    // first code lands in the last entry), but no other mapper carries its
-    // value: every native entry still matches one code and nothing else.
-    EXPECT_EQ(a, (Strings{cas + "=2", "+", "name=X", cas + "=3", "+", "name=X", cas + "=4",
-                          kClass, cas + "=2", "+", "name=X", cas + "=3", "+", "name=X",
-                          cas + "=4"}));
+    // first code lands in the last entry); no other mapper carries its value:
+    // the readings, handed a leaf not their own, select the sensor value (they
+    // used to match it with "false"), and capacity asks for nothing outside a
+    // walk-all. Every native entry still matches one code and nothing else.
+    const Strings readings = {kClass, kValue, kClass, kValue, kClass, kValue, kClass, kValue,
+                              kClass, kUnits, kValue};
+    Strings want = {cas + "=2", "+", "name=X", cas + "=3", "+", "name=X", cas + "=4",
+                    kClass, cas + "=2", "+", "name=X", cas + "=3", "+", "name=X", cas + "=4"};
+    want.insert(want.end(), readings.begin(), readings.end());
+    EXPECT_EQ(a, want);
 
     ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components, psu("true"),
                      opts());
-    EXPECT_EQ(adds_from(run, cas), (Strings{cas + "=1", kClass, cas + "=1"}));
+    want = {cas + "=1", kClass, cas + "=1"};
+    want.insert(want.end(), readings.begin(), readings.end());
+    EXPECT_EQ(adds_from(run, cas), want);
 
     // An unknown value selects the native state and looks up no key. The
     // entry's walk-all hands the leaf to every wrapper, so it is mapped twice.

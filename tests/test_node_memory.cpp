@@ -12,6 +12,7 @@
 #include "invadmin/inv_admin_mempool.h"
 #include "support.h"
 #include "support_entries.h"
+#include "support_host.h"
 #include "support_memdb.h"
 
 extern "C" {
@@ -287,6 +288,39 @@ TEST(LinecardSlot, NoSlotWithoutALinecardOrAReadableNodeId)
         EXPECT_EQ(run.rc, 0u) << c.what;
         EXPECT_TRUE(ocptest::added_values(run, kSlotPath).empty()) << c.what;
         EXPECT_EQ(run.count(c.message), 1u) << c.what;
+    }
+}
+
+// A node identifier's text is read as strtol reads it in base 10, saturating
+// beyond the range of long, and keeps the low 32 bits of that: 2^64 + 767
+// saturates (reserved bits set: no slot) where wrapping would give slot 2, and
+// -(10^20) saturates to a low half of 0 (slot 0).
+TEST(LinecardSlot, NodeIdTextsReadAsStrtolReadsThem)
+{
+    const struct {
+        const char *text;
+        const char *slot; // nullptr: none
+        const char *vm_trace;
+    } cases[] = {
+        {"768", "3", "TRC:Retrieved vm_nodeid 300"},
+        {"18446744073709552383", nullptr, "TRC:Retrieved vm_nodeid ffffffff"},
+        {"99999999999999999999", nullptr, "TRC:Retrieved vm_nodeid ffffffff"},
+        {"-99999999999999999999", "0", "TRC:Retrieved vm_nodeid 0"},
+        {"4294967808", "2", "TRC:Retrieved vm_nodeid 200"}, // 2^32 + 512: the low half
+        {" +768x", "3", "TRC:Retrieved vm_nodeid 300"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ocptest::HostRun r = ocptest::run_host({"reply"}, linecard(kLinecard, c.text));
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string slot = c.slot ? std::string("<slot-id>") + c.slot + "</slot-id>" : "<slot-id>";
+        EXPECT_EQ(r.out.find(slot) != std::string::npos, c.slot != nullptr) << r.out;
+
+        ocptest::Run run;
+        ocptest::reply(run, kOper,
+                       entity(std::string("<vm-node-id><vm-node-id>") + c.text +
+                              "</vm-node-id></vm-node-id>"));
+        EXPECT_EQ(run.count(c.vm_trace), 1u) << testing::PrintToString(run.messages());
     }
 }
 

@@ -217,7 +217,9 @@ TEST(ReplyValuesHost, FullEntitySampleGivesEveryLeaf)
 
     const Expected psu[] = {
         {"state/type", kPlatform, "oc-platform-types:POWER_SUPPLY"},
-        {"power-supply/state/capacity", kPsu, "3000"},
+        // ieeefloat32 leaves print as the base64 of their IEEE-754 single in
+        // network byte order; the plug-in's decimal text is checked in process.
+        {"power-supply/state/capacity", kPsu, "RTuAAA=="}, // 3000
         {"power-supply/config/enabled", kPsu, "true"},
         {"power-supply/state/enabled", kPsu, "true"},
     };
@@ -225,10 +227,13 @@ TEST(ReplyValuesHost, FullEntitySampleGivesEveryLeaf)
     EXPECT_EQ(out.leaf("0/PM0", "linecard"), nullptr);
 
     EXPECT_EQ(out.text("0/2", "state/type"), "oc-platform-types:FRU");
-    EXPECT_EQ(out.text("0/PM0-Input Current", "power-supply/state/input-current"), "7.350000");
-    EXPECT_EQ(out.text("0/PM0-Output Voltage", "power-supply/state/output-voltage"), "12.050000");
+    EXPECT_EQ(out.text("0/PM0-Input Current", "power-supply/state/input-current"),
+              "QOszMw=="); // 7.35
+    EXPECT_EQ(out.text("0/PM0-Output Voltage", "power-supply/state/output-voltage"),
+              "QUDMzQ=="); // 12.05
     EXPECT_EQ(out.text("0/PM0-Output Power", "state/used-power"), "2750");
-    EXPECT_EQ(out.text("0/PM0-Output Power", "power-supply/state/output-power"), "2750.500000");
+    EXPECT_EQ(out.text("0/PM0-Output Power", "power-supply/state/output-power"),
+              "RSvoAA=="); // 2750.5
     EXPECT_EQ(out.text("0/PM0-Input Power", "state/used-power"), "2818");
     EXPECT_EQ(out.text("0/FT0-Fan 1 Speed", "fan/state/speed"), "8400");
     const char *temperature[][2] = {{"instant", "29"}, {"avg", "28"}, {"min", "24"},

@@ -4,6 +4,7 @@
 // values, memory reused from tree to tree, and framework-owned copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -222,6 +223,90 @@ TEST(StandinTrees, ManyCopiesKeepTheirOwners)
     EXPECT_EQ(0u, tesk_strdup_live());
     EXPECT_STREQ("TESK MAP", tesk_strdup_owner(tesk_strdup("again", "TESK MAP")));
     tesk_strdup_free_all();
+}
+
+// A node an augment add creates takes the augment's namespace only below the
+// node the published model's augment statement hangs from; the nodes on the
+// way there belong to openconfig-platform, and nodes already made keep theirs.
+TEST(StandinTrees, AugmentAddsPlaceNodesInTheirModelsNamespace)
+{
+    const std::string oc = "http://openconfig.net/yang/platform";
+    const std::string lc = oc + "/linecard", psu = oc + "/psu", fan = oc + "/fan",
+                      ext = oc + "/extension", other = "urn:other";
+    struct Add {
+        const char *path;
+        std::string ns;
+        uint32_t is_augment;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Add> adds;
+        const char *leaf;            // the path whose nodes are checked
+        std::vector<std::string> ns; // of its nodes, from the top
+    } cases[] = {
+        {"power-supply state leaf",
+         {{"/components/component/power-supply/state/capacity", psu, 1}},
+         "/components/component/power-supply/state/capacity",
+         {oc, oc, oc, oc, psu}},
+        {"power-supply config leaf",
+         {{"/components/component/power-supply/config/enabled", psu, 1}},
+         "/components/component/power-supply/config/enabled",
+         {oc, oc, oc, oc, psu}},
+        {"fan state leaf",
+         {{"/components/component/fan/state/speed", fan, 1}},
+         "/components/component/fan/state/speed",
+         {oc, oc, oc, oc, fan}},
+        {"component state leaf",
+         {{"/components/component/state/entity-id", ext, 1}},
+         "/components/component/state/entity-id",
+         {oc, oc, oc, ext}},
+        {"linecard container is the augment's",
+         {{"/components/component/linecard/state/slot-id", lc, 1}},
+         "/components/component/linecard/state/slot-id",
+         {oc, oc, lc, lc, lc}},
+        {"nodes already there keep theirs",
+         {{"/components/component/power-supply", other, 0},
+          {"/components/component/power-supply/state/capacity", psu, 1}},
+         "/components/component/power-supply/state/capacity",
+         {other, other, other, oc, psu}},
+        {"no augment: the add's namespace throughout",
+         {{"/components/component/fan/state/speed", fan, 0}},
+         "/components/component/fan/state/speed",
+         {fan, fan, fan, fan, fan}},
+        {"an augment the framework does not know",
+         {{"/components/component/state/x", other, 1}},
+         "/components/component/state/x",
+         {other, other, other, other}},
+        {"a node off the augment's way",
+         {{"/components/component/power-supply/x", psu, 1}},
+         "/components/component/power-supply/x",
+         {oc, oc, oc, psu}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        for (const Add &a : c.adds)
+            ASSERT_EQ(0u, tesk_map_datatree_add_path_flagged(&f.ctx, f.root(), a.path,
+                                                             a.ns.c_str(), "1", nullptr,
+                                                             nullptr, 0, a.is_augment));
+        f.dump();
+        std::vector<std::string> got;
+        const tesk_node_t *n = f.root();
+        std::string path = c.leaf;
+        for (size_t pos = 1; pos < path.size();) {
+            size_t end = std::min(path.find('/', pos), path.size());
+            std::string tag = path.substr(pos, end - pos);
+            const tesk_node_t *next = nullptr;
+            for (uint32_t i = 0; i < n->child_count && !next; i++)
+                if (tag == n->children[i].tag)
+                    next = &n->children[i];
+            ASSERT_NE(nullptr, next) << tag;
+            got.push_back(next->ns ? next->ns : "(none)");
+            n = next;
+            pos = end + 1;
+        }
+        EXPECT_EQ(c.ns, got);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "support.h"
 #include "xmlio.h"
+#include "xmlio_ieeefloat.h"
 
 namespace {
 
@@ -329,6 +330,64 @@ TEST(XmlRender, ReplyWritesIdentitiesWithDeclaredPrefixes)
               "    </state>\n"
               "  </component>\n"
               "</components>\n");
+}
+
+// An augment's leaves declare their namespace below a parent of the base
+// model; ieeefloat32 leaves print as the base64 of the number's IEEE-754
+// single in network byte order, and any text that is no number as it is.
+TEST(XmlRender, AugmentLeavesDeclareTheirNamespaceAndFloatsAreBinary)
+{
+    const char *psu = "http://openconfig.net/yang/platform/psu";
+    const Spec spec[] = {
+        {-1, "components", kOc, nullptr},
+        {0, "component", kOc, nullptr},
+        {1, "power-supply", kOc, nullptr},
+        {2, "state", kOc, nullptr},
+        {3, "capacity", psu, "3000"},
+        {3, "enabled", psu, "3000"},       // a boolean, not a float
+        {3, "output-power", psu, "n/a"},   // no number
+        {1, "state", kOc, nullptr},
+        {7, "capacity", kOc, "3000"},      // not the psu module's
+    };
+    Built b = build(TESK_TREE_REPLY, spec);
+    EXPECT_EQ(render_ok(b.tree),
+              "<components xmlns=\"http://openconfig.net/yang/platform\">\n"
+              "  <component>\n"
+              "    <power-supply>\n"
+              "      <state>\n"
+              "        <capacity xmlns=\"http://openconfig.net/yang/platform/psu\">"
+              "RTuAAA==</capacity>\n"
+              "        <enabled xmlns=\"http://openconfig.net/yang/platform/psu\">3000</enabled>\n"
+              "        <output-power xmlns=\"http://openconfig.net/yang/platform/psu\">"
+              "n/a</output-power>\n"
+              "      </state>\n"
+              "    </power-supply>\n"
+              "    <state>\n"
+              "      <capacity>3000</capacity>\n"
+              "    </state>\n"
+              "  </component>\n"
+              "</components>\n");
+
+    const struct {
+        const char *text, *printed;
+    } cases[] = {
+        {"12.5", "QUgAAA=="}, {"-1", "v4AAAA=="},   {"0", "AAAAAA=="},
+        {".5", "PwAAAA=="},   {"1e3", "RHoAAA=="},  {"-2.5E-1", "voAAAA=="},
+        {"255.99", "Q3/9cQ=="},
+        // Texts strtof would read but that are no decimal number stay as they are.
+        {"0x10", "0x10"}, {"inf", "inf"}, {"nan", "nan"}, {" 1", " 1"}, {"1 ", "1 "},
+        {"", ""}, {"-", "-"}, {".", "."}, {"1e", "1e"}, {"1.5.2", "1.5.2"},
+    };
+    for (const char *tag : {"capacity", "input-current", "output-current", "input-voltage",
+                            "output-voltage", "output-power"}) {
+        for (const auto &c : cases) {
+            tesk_node_t leaf{};
+            leaf.tag = tag;
+            leaf.ns = psu;
+            EXPECT_STREQ(ocpxml::ieeefloat32_text(&leaf, c.text), c.printed)
+                << tag << " " << c.text;
+        }
+    }
 }
 
 TEST(XmlRender, EmptyTreeAndBadTags)

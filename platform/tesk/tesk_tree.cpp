@@ -22,6 +22,7 @@
 
 #include "tesk_internal.h"
 #include "tesk_pool.h"
+#include "tesk_schema.h"
 
 namespace {
 
@@ -431,6 +432,17 @@ struct tesk_tree {
         return path;
     }
 
+    // The nodes an augment add made, from idx up to the first that was there
+    // before (index below first_new), take the namespace of their schema place.
+    void place_augment(uint32_t idx, uint32_t first_new, const char *ns)
+    {
+        std::string path = idx >= first_new ? schema_path(idx) : std::string();
+        for (; idx != kNone && idx >= first_new; idx = nodes[idx].parent) {
+            nodes[idx].rec.ns = intern_ns(tesk::augment_node_ns(ns, path));
+            path.resize(path.rfind('/'));
+        }
+    }
+
     // A value lands on a node; a selection leaves what is there.
     void set_value(tesk_node_t &rec, const char *value)
     {
@@ -548,7 +560,7 @@ namespace {
 
 uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char *ns,
                      const char *value, const tesk_node_t *source, tesk_node_t **created,
-                     uint32_t new_list_instance)
+                     uint32_t new_list_instance, uint32_t is_augment)
 {
     std::string_view p(path);
     bool absolute = p[0] == '/';
@@ -556,6 +568,7 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
     if (!valid_path(p, absolute, known))
         return TESK_RC_BAD_PATH;
     uint32_t idx = kNone;
+    uint32_t first_new = t->nodes.size();
     if (absolute) {
         idx = t->resolve(p, known, ns, new_list_instance != 0);
     } else if (t->is_build_node(at)) {
@@ -567,6 +580,8 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
     }
     tesk_node_t *rec;
     if (idx != kNone) {
+        if (is_augment)
+            t->place_augment(idx, first_new, ns);
         rec = &t->nodes[idx].rec;
         t->set_build_value(idx, value);
     } else {
@@ -650,7 +665,7 @@ uint32_t tesk_map_datatree_add_path_flagged(tesk_map_ctx_t *ctx, tesk_node_t *tr
     if (!path || !*path)
         return call.end(TESK_RC_BAD_PATH);
     return call.end(do_add_path(tree->owner, tree, path, ns, value, source_node,
-                                created_node, new_list_instance));
+                                created_node, new_list_instance, is_augment));
 }
 
 uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,

@@ -1,6 +1,7 @@
 // Loader and renderer of data trees over libxml2. Both walk each node once, so
 // their cost is linear in the size of the document.
 #include "xmlio.h"
+#include "xmlio_ieeefloat.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -474,7 +475,7 @@ void Renderer::write(const tesk_node_t *node, const char *parent_ns, bool top)
                 if (p.first == node->value_ns)
                     check(xmlTextWriterWriteString(w_, xstr((p.second + ":" + value).c_str())));
         } else {
-            check(xmlTextWriterWriteString(w_, xstr(value)));
+            check(xmlTextWriterWriteString(w_, xstr(ieeefloat32_text(node, value))));
         }
     }
     for (uint32_t i = 0; node->children && i < node->child_count; i++)

@@ -33,7 +33,18 @@ extern "C" {
  * one node per parent. A path without a leading '/' is added below the node
  * passed as the tree, which may be a finalized input node. Nodes handed back
  * by adds keep their addresses while the tree is built; read a built tree
- * after tesk_tree_finalize. */
+ * after tesk_tree_finalize.
+ *
+ * The framework knows where each augment the plug-in adds into hangs from
+ * openconfig-platform (the augment statements of the published models):
+ * linecard from /components/component, psu from power-supply/config and
+ * power-supply/state, fan from fan/state, extension from state, all below
+ * /components/component. A node that an add with is_augment 1 creates in a
+ * tree being built takes the add's namespace only below that anchor; the
+ * nodes on the way to it, the anchor too, take openconfig-platform's
+ * (power-supply/state is openconfig-platform's, its capacity the psu
+ * module's). Nodes already there keep theirs, and so does every node of an
+ * add into a namespace not listed. */
 typedef enum { TESK_TREE_REQUEST = 1, TESK_TREE_REPLY = 2, TESK_TREE_INPUT = 3 } tesk_tree_kind_t;
 
 typedef struct tesk_tree tesk_tree_t;

@@ -172,20 +172,42 @@ inline uint32_t refuse_leaf(tesk_map_ctx_t *ctx, tesk_node_t *node)
 #define OCP_AUG_SLOTS 3
 typedef ocp_code_row<OCP_AUG_SLOTS> code_row;
 
-/* The power-supply entries also hand every mapper of their walk-all the leaf
- * they have just dispatched. That leaf's value is not this mapper's to carry
- * (as a match on its own native leaf it would hide the entity), so outside a
- * request of the whole part such a leaf asks for nothing. `own_tag` NULL: the
- * mapper takes any node as its own. */
-inline bool other_leaf(const tesk_map_ctx_t *ctx, const tesk_node_t *node, const char *own_tag)
+/* The entries' walk-alls hand every mapper the node they run for: a container
+ * of the base model, the leaf just dispatched, or a leaf of the model that no
+ * mapper knows. A mapper handed a node other than its own leaf (by tag) never
+ * carries that node's value, which as a match on its own native leaf would
+ * hide the entity: it asks for its native leaf as a selection. `own_tag` NULL:
+ * any node is the mapper's own (the base model's mappers, which only their
+ * own leaves reach). */
+inline bool own_leaf(const tesk_node_t *node, const char *own_tag)
 {
-    return own_tag && (node->node_flags & NODE_IS_LEAF) && !ocp_walk::tag_is(node, own_tag) &&
-           !ocp_requesting_whole(ctx);
+    return !own_tag || ocp_walk::tag_is(node, own_tag);
+}
+
+inline const char *own_value(const tesk_node_t *node, const char *own_tag)
+{
+    return own_leaf(node, own_tag) ? node->value : NULL;
+}
+
+/* The node as a selection, for a conversion that reads the value itself. */
+inline tesk_node_t *as_selection(const tesk_node_t *node, tesk_node_t *copy)
+{
+    *copy = *node;
+    copy->value = NULL;
+    copy->node_flags &= ~NODE_HAS_VALUE;
+    return copy;
+}
+
+/* A leaf mapped onto one native path on reads: its own value, or a selection. */
+inline uint32_t map_own_leaf(tesk_map_ctx_t *ctx, const tesk_node_t *node, tesk_node_t *out,
+                             const char *path, const char *own_tag)
+{
+    return ocp_is_read(ctx) ? ocp_add_oper(ctx, out, path, own_value(node, own_tag)) : RC_OK;
 }
 
 /* A mapper whose one OpenConfig value stands for several native codes. */
 struct expanding_desc {
-    const char *own_tag; /* see other_leaf */
+    const char *own_tag; /* see own_leaf */
     ocp_conversion_fn *conv;
     ocp_expansion_t how;
     /* A value the table does not know: carried as a content match of its own
@@ -198,39 +220,38 @@ template <auto Self>
 uint32_t expanding(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
                    const expanding_desc &d)
 {
-    if (other_leaf(ctx, node, d.own_tag))
-        return RC_OK;
     uint32_t rc =
         ocp_select_class_code<Self>(ctx, out, fn, OCP_EXPAND_ADD_FAILED(OCP_PATH_CLASS_CODE));
     if (!ocp_is_read(ctx))
         return rc;
-    return ocp_map_codes<Self, OCP_AUG_SLOTS>(ctx, node, out, fn, d.conv, &d.how,
-                                              d.unknown_as_match ? node->value : NULL);
+    tesk_node_t selection;
+    tesk_node_t *mapped = own_leaf(node, d.own_tag) ? node : as_selection(node, &selection);
+    return ocp_map_codes<Self, OCP_AUG_SLOTS>(ctx, mapped, out, fn, d.conv, &d.how,
+                                              d.unknown_as_match ? mapped->value : NULL);
 }
 
 /* A sensor reading: its class code and, where given, units and value adds. */
 struct reading_desc {
-    const char *own_tag;      /* see other_leaf */
+    const char *own_tag;      /* see own_leaf */
     const char *class_failed; /* how the class code's failure is logged */
     bool with_units;          /* the units are selected too */
     bool value_failure_logged;
 };
 
 /* The class code selected (its failure only logged), the units selected where
- * the reading needs them, and on reads the sensor value matched or selected.
+ * the reading needs them, and on reads the sensor value matched (own leaf) or
+ * selected.
  * The result is the last add's. */
 template <auto Self>
 uint32_t reading(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out, const char *fn,
                  const reading_desc &d)
 {
-    if (other_leaf(ctx, node, d.own_tag))
-        return RC_OK;
     uint32_t rc = ocp_select_class_code<Self>(ctx, out, fn, d.class_failed);
     if (d.with_units && (rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_UNITS, NULL)) != RC_OK)
         OCP_ERR_FOR(ctx, fn, OCP_ADD_RETURNED_ERROR(OCP_PATH_SENSOR_UNITS) "%d", (int)rc);
     if (!ocp_is_read(ctx))
         return rc;
-    rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_VALUE, node->value);
+    rc = ocp_add_oper(ctx, out, OCP_PATH_SENSOR_VALUE, own_value(node, d.own_tag));
     if (rc != RC_OK && d.value_failure_logged)
         OCP_ERR_FOR(ctx, fn, OCP_ADD_RETURNED_ERROR(OCP_PATH_SENSOR_VALUE) "%d", (int)rc);
     return rc;

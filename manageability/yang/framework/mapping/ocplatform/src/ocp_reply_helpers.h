@@ -3,6 +3,7 @@
 #define OCP_REPLY_HELPERS_H
 
 #include <ctype.h>
+#include <stdlib.h>
 
 #include "ocp_common.h"
 
@@ -44,6 +45,13 @@ inline uint32_t parse_code(const char *text)
     for (; *text >= '0' && *text <= '9'; text++)
         value = value * 10u + (uint32_t)(*text - '0');
     return negative ? 0u - value : value;
+}
+
+/* A node identifier: the low 32 bits of what strtol reads in base 10, its
+ * saturation at the range of long included. */
+inline uint32_t parse_node_id(const char *text)
+{
+    return text ? (uint32_t)strtol(text, NULL, 10) : 0;
 }
 
 /* Reads the composite class code of the entity being walked, afresh. Returns

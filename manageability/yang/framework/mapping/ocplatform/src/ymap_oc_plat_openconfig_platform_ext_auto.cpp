@@ -6,7 +6,8 @@
 
 OCP_AUG_DEFINE_DEFAULTS(openconfigplatformext)
 
-/* The value goes on unchanged: a content match on the unique id, or a
- * selection for a node without one. */
+/* The leaf's value goes on unchanged: a content match on the unique id, or a
+ * selection for a leaf without one or any other node. */
 OCP_DEFINE_GENERATED(OCP_AUG(openconfigplatformext, leaf_lvla_entityid),
-                     ocp_map_direct(ctx, node, out, OCP_PATH_BASIC_BAG "unique-id"))
+                     ocp_aug::map_own_leaf(ctx, node, out, OCP_PATH_BASIC_BAG "unique-id",
+                                           "entity-id"))

@@ -5,4 +5,4 @@
 #include "ocp_augment.h"
 
 OCP_DEFINE_LEAF_MAPPER_ON(OCP_AUG_MAN(fan_state_speed), ocp_aug::reading,
-                          {NULL, OCP_AUG_CLASS_FAILED, false, false})
+                          {"speed", OCP_AUG_CLASS_FAILED, false, false})

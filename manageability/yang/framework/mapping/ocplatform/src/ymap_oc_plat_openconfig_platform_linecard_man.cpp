@@ -17,7 +17,7 @@ OCP_DEFINE_CODE_CONVERSION(oc_plat_to_zq_inv_power_admin_state_conv, k_power_adm
                            "Number of ZQ Power Admin state - %d")
 
 static constexpr ocp_aug::expanding_desc k_power_admin_state = {
-    NULL,
+    "power-admin-state",
     oc_plat_to_zq_inv_power_admin_state_conv,
     {PATH_POWER_ADMIN, NULL, 0, OCP_EXPAND_KEY_FAILED,
      OCP_EXPAND_ADD_FAILED(OCP_PATH_ATTRIBUTES "fruinfo/power-administrative-state"), NULL,

@@ -898,7 +898,7 @@ OCP_API uint32_t OCP_XO_MAN(inventory_nodeid_nodeid) OCP_XO_ARGS_
                    "/inventory/entities/entity/attributes/inv-basic-bag. rc - %d",
                    "zq_class_index - %s", "composite_class does not match the LINECARD, ignoring");
     uint32_t rack = 0, slot = 0, instance = 0;
-    if (nodeid_extract_fields(ocp::parse_code(node->value), &rack, &slot, &instance) != 0) {
+    if (nodeid_extract_fields(ocp::parse_node_id(node->value), &rack, &slot, &instance) != 0) {
         OCP_ERR(ctx, "nodeid_extract_fields returned error");
         OCP_END(ctx);
         return RC_OK;
@@ -1049,7 +1049,7 @@ OCP_API uint32_t OCP_XO_MAN(vmnodeid_vmnodeid) OCP_XO_ARGS_
         OCP_END(ctx);
         return RC_OK;
     }
-    uint32_t id = ocp::parse_code(node->value);
+    uint32_t id = ocp::parse_node_id(node->value);
     OCP_TRC(ctx, "Retrieved vm_nodeid %x", id);
     bool admin = nodeid_is_admin_vm(id) != 0;
     const memory_source &source = admin ? k_admin_memory : k_node_memory;
