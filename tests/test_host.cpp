@@ -363,6 +363,42 @@ TEST_F(Host, EndlessInputStopsAtALimit)
     }
 }
 
+// Items go in line by line; a bad line is named, and bytes of a binary file are
+// shown escaped and cut short, never as they are.
+TEST_F(Host, MemdbLinesAreCheckedOneByOne)
+{
+    const std::string item = "/oper/memstat/node/100/show_mem node_mem_info_bag";
+    const struct {
+        const char *what;
+        std::string text;
+        std::string error; // after "FILE:"; empty: accepted
+    } cases[] = {
+        {"tabs and comments", "# c\n\n" + item + "\tSystemRAMMemory=1\t\n", ""},
+        {"NUL byte", item + "\n" + item + std::string(" Sys\0temRAMMemory=1\n", 21),
+         "2: control byte \\x00 in the line"},
+        {"terminal escape", "\n\x1b[2J" + item + "\n", "2: control byte \\x1b in the line"},
+        {"carriage return", item + "\r\n", "1: control byte \\x0d in the line"},
+        {"binary path", "rel\xff\xfe node_mem_info_bag\n", "1: item path 'rel\\xff\\xfe' is not absolute"},
+        {"long path", std::string(5000, 'p') + " node_mem_info_bag\n",
+         "1: item path '" + std::string(64, 'p') + "...' is not absolute"},
+        {"unknown format", "/a \xc3\xa9\n", "1: unknown record format '\\xc3\\xa9'"},
+        {"twice", item + "\n\n" + item + "\n",
+         "3: item /oper/memstat/node/100/show_mem already given at line 1"},
+    };
+    for (const auto &c : cases) {
+        std::string file = write("items.memdb", c.text);
+        Outcome o = run({"reply", "--memdb", file, example("inventory-reply.xml")});
+        EXPECT_TRUE(o.exited) << c.what << o;
+        if (c.error.empty()) {
+            EXPECT_EQ(o.status, 0) << c.what << o;
+            continue;
+        }
+        EXPECT_EQ(o.status, 2) << c.what << o;
+        EXPECT_EQ(o.err, file + ":" + c.error + "\n") << c.what;
+        EXPECT_EQ(o.out, "") << c.what;
+    }
+}
+
 TEST_F(Host, ReplyPrintsTheOpenConfigTreeAndTheResult)
 {
     Outcome o = run({"reply", example("inventory-reply.xml")});
