@@ -198,8 +198,11 @@ TEST_F(Host, HelpGoesToStandardOutput)
     Outcome o = run({"--help"});
     EXPECT_EQ(o.status, 0) << o;
     for (const char *part : {"registrations", "capability", "reply", "request", "--op",
-                             "--config-leaf-options", "--router-type", "--trace"})
+                             "--config-leaf-options", "--router-type", "--trace", "--memdb", "-h"})
         EXPECT_TRUE(contains(o.out, part)) << part;
+    Outcome short_form = run({"reply", "-h"});
+    EXPECT_EQ(short_form.status, 0) << short_form;
+    EXPECT_EQ(short_form.out, o.out);
 }
 
 TEST_F(Host, UnreadableInputNamesTheFile)

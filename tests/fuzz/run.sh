@@ -35,16 +35,21 @@ done
 for xml in "$examples"/*.xml; do
     case $(cat "$xml") in *openconfig.net/yang/platform*) harness=request ;; *) harness=reply ;; esac
     for h in $harness registrations; do
-        [ -d "$work/$h" ] && [ "$h" != memdb ] && seed "$h" "$xml"
+        [ -d "$work/$h" ] && seed "$h" "$xml"
     done
 done
 [ -d "$work/memdb" ] && cp "$examples"/*.memdb "$work/memdb/seed/"
 
 for harness in $harnesses; do
-    dict=$here/ocplat.dict
-    [ "$harness" = memdb ] && dict=$here/memdb.dict
+    # A harness of other words than the XML tags has a dictionary of its own;
+    # the command line's usage texts are kept off the log.
+    dict=$here/$harness.dict
+    [ -e "$dict" ] || dict=$here/ocplat.dict
+    quiet=0
+    [ "$harness" = cli ] && quiet=3
     (cd "$work/$harness" && LD_PRELOAD=$runtime "$build/bin/fuzz_$harness" -dict="$dict" \
         -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+        -close_fd_mask=$quiet \
         -print_final_stats=1 corpus seed >run.log 2>&1 && echo 0 >status || echo $? >status) &
 done
 wait

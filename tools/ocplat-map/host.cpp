@@ -133,12 +133,13 @@ void usage(FILE *to)
             line += std::string(" ") + c.args;
         fprintf(to, "%s\n      %s\n", line.c_str(), c.help);
     }
+    fprintf(to, "  ocplat-map --help (or -h)\n      print this text\n");
     fprintf(to, "options:\n");
     for (const OptionSpec &o : kOptions)
         fprintf(to, "  %s%s%s\n      %s\n", o.name, o.value ? " " : "", o.value ? o.value : "",
                 o.help);
     fprintf(to, "exit status: 0 the entry returned RC_OK, 1 any other result, "
-                "2 usage error, unreadable input or plug-in\n");
+                "2 usage error, unreadable or refused input, no plug-in, out of memory\n");
 }
 
 int usage_error(const std::string &message)

@@ -120,14 +120,7 @@ bool load_file(const std::string &path, FormatLookup lookup, const void *arg, st
 bool load(const std::string &text, const std::string &name, FormatLookup lookup, const void *arg,
           std::string *error)
 {
-    size_t at = 0;
-    auto read = [&](char *buffer, size_t size) {
-        size_t n = std::min(size, text.size() - at);
-        memcpy(buffer, text.data() + at, n);
-        at += n;
-        return n;
-    };
-    return Reader(name, lookup, arg).run(read, nullptr, error);
+    return Reader(name, lookup, arg).run(ocpxml::TextChunks{text}, nullptr, error);
 }
 
 } // namespace ocpmemdb

@@ -712,14 +712,7 @@ std::string quoted(const std::string &text, size_t max)
 tesk_tree_t *load(const std::string &text, const std::string &name, std::string *error)
 {
     std::string ignored;
-    size_t at = 0;
-    auto read = [&](char *buffer, size_t size) {
-        size_t n = std::min(size, text.size() - at);
-        memcpy(buffer, text.data() + at, n);
-        at += n;
-        return n;
-    };
-    return Loader(name).parse(read, nullptr, error ? error : &ignored);
+    return Loader(name).parse(TextChunks{text}, nullptr, error ? error : &ignored);
 }
 
 tesk_tree_t *load_file(const std::string &path, std::string *error)

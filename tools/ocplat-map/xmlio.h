@@ -47,6 +47,18 @@ private:
     std::string label_, error_;
 };
 
+// A text held in memory, given out in chunks as Input gives a file's.
+struct TextChunks {
+    const std::string &text;
+    size_t at = 0;
+    size_t operator()(char *buffer, size_t size)
+    {
+        size_t n = text.copy(buffer, size, at);
+        at += n;
+        return n;
+    }
+};
+
 // Label of a path in messages: the path itself, "<stdin>" for "-".
 std::string input_label(const std::string &path);
 
