@@ -94,12 +94,26 @@ protected:
     // Runs the host with args; standard input from stdin_file.
     Outcome run(const std::vector<std::string> &args, const std::string &stdin_file = "/dev/null")
     {
+        std::vector<std::string> argv{OCP_HOST_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return spawn(argv, stdin_file);
+    }
+
+    // Runs a shell script in which $HOST is the host program.
+    Outcome run_sh(const std::string &script)
+    {
+        return spawn({"/bin/sh", "-c", script}, "/dev/null");
+    }
+
+    Outcome spawn(const std::vector<std::string> &args, const std::string &stdin_file)
+    {
         std::string out = path("stdout"), err = path("stderr");
-        std::vector<std::string> env_text{std::string("OCPLAT_PLUGIN=") + OCP_PLUGIN_PATH};
+        std::vector<std::string> env_text{std::string("OCPLAT_PLUGIN=") + OCP_PLUGIN_PATH,
+                                          std::string("HOST=") + OCP_HOST_PATH};
         for (char **e = environ; *e; e++)
             if (strncmp(*e, "OCPLAT_PLUGIN=", 14) != 0)
                 env_text.push_back(*e);
-        std::vector<char *> argv{const_cast<char *>(OCP_HOST_PATH)}, envp;
+        std::vector<char *> argv, envp;
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
@@ -114,9 +128,9 @@ protected:
         posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         Outcome o;
-        int rc = posix_spawn(&pid, OCP_HOST_PATH, &fa, nullptr, argv.data(), envp.data());
+        int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&fa);
-        EXPECT_EQ(rc, 0) << "cannot start " << OCP_HOST_PATH;
+        EXPECT_EQ(rc, 0) << "cannot start " << argv[0];
         int ws = 0;
         if (rc == 0 && waitpid(pid, &ws, 0) == pid) {
             o.exited = WIFEXITED(ws);
@@ -184,8 +198,11 @@ TEST_F(Host, HelpGoesToStandardOutput)
     Outcome o = run({"--help"});
     EXPECT_EQ(o.status, 0) << o;
     for (const char *part : {"registrations", "capability", "reply", "request", "--op",
-                             "--config-leaf-options", "--router-type", "--trace"})
+                             "--config-leaf-options", "--router-type", "--trace", "--memdb", "-h"})
         EXPECT_TRUE(contains(o.out, part)) << part;
+    Outcome short_form = run({"reply", "-h"});
+    EXPECT_EQ(short_form.status, 0) << short_form;
+    EXPECT_EQ(short_form.out, o.out);
 }
 
 TEST_F(Host, UnreadableInputNamesTheFile)
@@ -254,25 +271,45 @@ TEST_F(Host, HostileInputNeverCrashes)
              "\" xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\">\n"
              "<component nc:operation=\"frobnicate\"><name>A</name></component></components>",
          "input.xml:2: unknown operation \"frobnicate\""},
-        {"entity expansion",
+        {"document type declaration",
          std::string("<!DOCTYPE inventory [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
                      "<inventory xmlns=\"") +
              kOperNs + "\"><entities><entity><name>&b;</name></entity></entities></inventory>",
-         "input.xml:2: entity reference &b;"},
+         "input.xml:1: a document type declaration is not accepted"},
+        // An internal subset would turn this merge into a delete.
+        {"attribute defaults of a DTD",
+         std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE components [\n<!ATTLIST component "
+                     "xmlns:nc CDATA \"urn:ietf:params:xml:ns:netconf:base:1.0\" "
+                     "nc:operation CDATA \"delete\">]>\n<components xmlns=\"") +
+             kOcNs + "\"><component><name>A</name></component></components>",
+         "input.xml:2: a document type declaration is not accepted"},
+        {"entity reference", std::string("<inventory xmlns=\"") + kOperNs +
+                                 "\">\n<entities>\n<entity><name>&e;</name></entity>"
+                                 "</entities></inventory>",
+         "input.xml:3: "},
         {"undeclared prefix", "<x:inventory/>", "input.xml:1: "},
         {"control characters", std::string("<a>\x01\x02</a>"), "input.xml:1: "},
+        {"invalid UTF-8", std::string("<inventory xmlns=\"") + kOperNs + "\">\n\n\xff\xfe</inventory>",
+         "input.xml:3: Input is not proper UTF-8"},
+        {"text over libxml2's limit",
+         std::string("<inventory xmlns=\"") + kOperNs + "\"><entities><entity><name>" +
+             std::string(10000001, 'x') + "</name></entity></entities></inventory>",
+         "input.xml:1: the text of element name is longer than 10000000 bytes"},
     };
     for (const auto &c : refused) {
         for (const char *command : {"reply", "request"}) {
             Outcome o = run_on({command}, c.xml);
             EXPECT_TRUE(o.exited) << c.what << o;
             EXPECT_EQ(o.status, 2) << c.what << o;
-            EXPECT_TRUE(contains(o.err, c.mentions)) << c.what << o;
+            EXPECT_EQ(o.err.rfind(dir_ + "/" + c.mentions, 0), 0u) << c.what << o;
+            EXPECT_EQ(o.err_lines().size(), 1u) << c.what << o;
+            EXPECT_EQ(o.out, "") << c.what;
         }
     }
 
-    // A value of 10 MB is data like any other.
-    std::string huge(10 * 1024 * 1024, 'x');
+    // A value of 10,000,000 bytes, libxml2's limit on one text node, is data like
+    // any other (a value of 10 MiB was once taken too; it is over the limit).
+    std::string huge(10000000, 'x');
     Outcome o = run_on({"reply"}, std::string("<inventory xmlns=\"") + kOperNs +
                                       "\"><entities><entity><name>" + huge +
                                       "</name></entity></entities></inventory>");
@@ -280,6 +317,89 @@ TEST_F(Host, HostileInputNeverCrashes)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.last_err_line(), "result: 0x00000000 RC_OK");
     EXPECT_TRUE(contains(o.out, "<name>" + huge + "</name>"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Endless or binary input ends with one line and exit 2, having read a bounded
+// amount into a bounded amount of memory.
+TEST_F(Host, EndlessInputStopsAtALimit)
+{
+    // The address sanitizer reserves far more address space than any limit here.
+    std::string limit = kAddressSanitizer ? "" : "ulimit -v 3000000; ";
+    std::string oper = std::string("'<inventory xmlns=\"") + kOperNs + "\"><entities>'";
+    const struct {
+        const char *what;
+        std::string script;
+        const char *first_line; // of the fault
+        const char *mentions;
+    } cases[] = {
+        {"zero bytes", "$HOST reply /dev/zero", "/dev/zero:1: ", ""},
+        {"endless nesting", "yes '<entities>' | $HOST reply -", "<stdin>:257: ",
+         "nested deeper than 256"},
+        {"endless elements", "{ echo " + oper + "; yes '<x/>'; } | $HOST reply -",
+         "<stdin>:10000000: ", "more than 10000000 elements"},
+        {"endless text", "{ echo " + oper + "; yes 'xxxxxxxxxxxxxxxxxxxxxxx'; } | $HOST reply -",
+         "<stdin>:416668: ", "longer than 10000000 bytes"},
+        {"endless markup", "{ printf '<inventory a=\"'; yes x; } | $HOST reply -", "<stdin>:1: ", ""},
+        // Comments before the document element cost no memory: the byte limit ends them.
+        {"endless comments", "yes '<!-- " + std::string(200, 'c') + " -->' | $HOST request -",
+         "<stdin>:", "the input is larger than 2147483647 bytes"},
+        {"memdb of zero bytes", "$HOST reply --memdb /dev/zero " + example("inventory-reply.xml"),
+         "/dev/zero:1: ", "control byte \\x00 in the line"},
+        {"memdb of one endless line",
+         "yes x | tr -d '\\n' | $HOST reply --memdb - " + example("inventory-reply.xml"),
+         "<stdin>:1: ", "line longer than 65536 bytes"},
+    };
+    for (const auto &c : cases) {
+        Outcome o = run_sh(limit + c.script);
+        EXPECT_TRUE(o.exited) << c.what << o;
+        EXPECT_EQ(o.status, 2) << c.what << o;
+        EXPECT_EQ(o.err.rfind(c.first_line, 0), 0u) << c.what << o;
+        EXPECT_TRUE(contains(o.err, c.mentions)) << c.what << o;
+        EXPECT_EQ(o.err_lines().size(), 1u) << c.what << o;
+        EXPECT_EQ(o.out, "") << c.what;
+    }
+}
+
+// Items go in line by line; a bad line is named, and bytes of a binary file are
+// shown escaped and cut short, never as they are.
+TEST_F(Host, MemdbLinesAreCheckedOneByOne)
+{
+    const std::string item = "/oper/memstat/node/100/show_mem node_mem_info_bag";
+    const struct {
+        const char *what;
+        std::string text;
+        std::string error; // after "FILE:"; empty: accepted
+    } cases[] = {
+        {"tabs and comments", "# c\n\n" + item + "\tSystemRAMMemory=1\t\n", ""},
+        {"NUL byte", item + "\n" + item + std::string(" Sys\0temRAMMemory=1\n", 21),
+         "2: control byte \\x00 in the line"},
+        {"terminal escape", "\n\x1b[2J" + item + "\n", "2: control byte \\x1b in the line"},
+        {"carriage return", item + "\r\n", "1: control byte \\x0d in the line"},
+        {"binary path", "rel\xff\xfe node_mem_info_bag\n", "1: item path 'rel\\xff\\xfe' is not absolute"},
+        {"long path", std::string(5000, 'p') + " node_mem_info_bag\n",
+         "1: item path '" + std::string(64, 'p') + "...' is not absolute"},
+        {"unknown format", "/a \xc3\xa9\n", "1: unknown record format '\\xc3\\xa9'"},
+        {"twice", item + "\n\n" + item + "\n",
+         "3: item /oper/memstat/node/100/show_mem already given at line 1"},
+    };
+    for (const auto &c : cases) {
+        std::string file = write("items.memdb", c.text);
+        Outcome o = run({"reply", "--memdb", file, example("inventory-reply.xml")});
+        EXPECT_TRUE(o.exited) << c.what << o;
+        if (c.error.empty()) {
+            EXPECT_EQ(o.status, 0) << c.what << o;
+            continue;
+        }
+        EXPECT_EQ(o.status, 2) << c.what << o;
+        EXPECT_EQ(o.err, file + ":" + c.error + "\n") << c.what;
+        EXPECT_EQ(o.out, "") << c.what;
+    }
 }
 
 TEST_F(Host, ReplyPrintsTheOpenConfigTreeAndTheResult)

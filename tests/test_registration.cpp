@@ -124,6 +124,13 @@ bool zero_after_text(const char *field)
     return true;
 }
 
+// CTest takes the printed parameter into the test's name: the registration's
+// name, not the bytes of the row with their addresses.
+void PrintTo(const Expected &e, std::ostream *os)
+{
+    *os << e.function;
+}
+
 class Registration : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(Registration, FillsTheRecordAsTheTableSays)
@@ -233,11 +240,17 @@ TEST(TerminalDeviceCfg, OtherRegistrationsDoNotInitialise)
 }
 
 struct CapabilityCase {
+    const char *name; // of the case in test names: router type and namespace
     int router_type;
     const char *ns;
     int expected;
     unsigned reads;
 };
+
+void PrintTo(const CapabilityCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Capability : public ::testing::TestWithParam<CapabilityCase> {};
 
@@ -254,19 +267,22 @@ TEST_P(Capability, AnswersAndReadsTheRouterType)
 const std::string kDeviations = kNative + "varnok-zq-openconfig-terminal-device-deviations";
 
 const CapabilityCase kCapabilityCases[] = {
-    {7, kTerminalDevice.c_str(), 1, 1},
-    {7, kPlatform.c_str(), 1, 1},
-    {17, kTerminalDevice.c_str(), 1, 2},
-    {17, kDeviations.c_str(), 1, 2},
-    {0, kTerminalDevice.c_str(), 0, 2},
-    {0, kDeviations.c_str(), 0, 2},
-    {0, kPlatform.c_str(), 1, 2},
-    {0, "", 1, 2},
-    {0, nullptr, 1, 2},
-    {3, kTerminalDevice.c_str(), 0, 2},
-    {3, "urn:other", 1, 2},
+    {"Type7TerminalDevice", 7, kTerminalDevice.c_str(), 1, 1},
+    {"Type7Platform", 7, kPlatform.c_str(), 1, 1},
+    {"Type17TerminalDevice", 17, kTerminalDevice.c_str(), 1, 2},
+    {"Type17Deviations", 17, kDeviations.c_str(), 1, 2},
+    {"Type0TerminalDevice", 0, kTerminalDevice.c_str(), 0, 2},
+    {"Type0Deviations", 0, kDeviations.c_str(), 0, 2},
+    {"Type0Platform", 0, kPlatform.c_str(), 1, 2},
+    {"Type0EmptyNamespace", 0, "", 1, 2},
+    {"Type0NoNamespace", 0, nullptr, 1, 2},
+    {"Type3TerminalDevice", 3, kTerminalDevice.c_str(), 0, 2},
+    {"Type3OtherNamespace", 3, "urn:other", 1, 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(RouterTypes, Capability, ::testing::ValuesIn(kCapabilityCases));
+INSTANTIATE_TEST_SUITE_P(RouterTypes, Capability, ::testing::ValuesIn(kCapabilityCases),
+                         [](const ::testing::TestParamInfo<CapabilityCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -259,6 +259,11 @@ struct BelowCase {
     bool second_entity_walked;
 };
 
+void PrintTo(const BelowCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class FailureBelowAnEntry : public ::testing::TestWithParam<BelowCase> {};
 
 TEST_P(FailureBelowAnEntry, EndsThatEntryOrTheWalk)

@@ -1,6 +1,7 @@
 // The host's XML loader and renderer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -161,7 +162,7 @@ TEST(XmlLoad, HostAttributesMarkNodes)
 TEST(XmlLoad, BadInputNamesFileAndLine)
 {
     const struct {
-        const char *xml;
+        std::string xml;
         const char *error_start;
         const char *mentions;
     } cases[] = {
@@ -174,21 +175,56 @@ TEST(XmlLoad, BadInputNamesFileAndLine)
          "true or false"},
         {"<a xmlns:h=\"urn:ocplat-map:host\" h:colour=\"red\"/>", "in.xml:1: ", "host attribute colour"},
         {"<a>\n<b>text<c/></b></a>", "in.xml:2: ", "mixes text"},
-        {"<!DOCTYPE a [<!ENTITY e \"zz\">]>\n<a>&e;</a>", "in.xml:2: ", "&e;"},
+        // No document type declaration, whatever it declares or wherever it stands: an
+        // internal subset could default attributes, the edit operation among them.
+        {"<!DOCTYPE a [<!ENTITY e \"zz\">]>\n<a>&e;</a>", "in.xml:1: ", "document type"},
+        {"<?xml version=\"1.0\"?>\n<!-- a -->\n<!DOCTYPE components [\n"
+         "<!ATTLIST component nc:operation CDATA \"delete\">]>\n<components/>",
+         "in.xml:3: ", "document type declaration is not accepted"},
+        {"\n<!DOCTYPE a>\n<a/>", "in.xml:2: ", "document type"},
+        {"<!DOCTYPE a SYSTEM \"http://192.0.2.1/a.dtd\"><a>v</a>", "in.xml:1: ", "document type"},
         {"<a>&undefined;</a>", "in.xml:1: ", "undefined"},
+        {"<a>\n\n\n  <b>x &amp; &foo; y</b>\n</a>", "in.xml:4: ", "'foo'"},
         // Bytes the declared encoding cannot convert end the parse in its
         // decoder, which must not be halted from under it.
         {"<?xml version=\"1.0\" encoding=\"UTF-7\"?><!-- a\\'b --><a/>", "in.xml:",
          "conversion failed"},
+        // libxml2 gives the bad bytes on a line of their own.
+        {"<a>\n<b>\xff\xfe</b></a>", "in.xml:2: ", "not proper UTF-8"},
+        {"<a>\n<b>\x01</b></a>", "in.xml:2: ", "invalid Char"},
+        {std::string("<a>\n\0</a>", 7), "in.xml:2: ", ""},
+        {"<a>\n<b>" + std::string(ocpxml::kMaxTextBytes + 1, 'x') + "</b></a>", "in.xml:2: ",
+         "text of element b is longer than 10000000 bytes"},
+        {"<a>\n<b>" + std::string(ocpxml::kMaxTextBytes - 10, 'x') + "<![CDATA[0123456789x]]></b></a>",
+         "in.xml:2: ", "longer than 10000000"},
+        // Blank text is no value, but is held until an element comes.
+        {"<a>\n" + std::string(ocpxml::kMaxTextBytes, ' ') + "\n</a>", "in.xml:2: ",
+         "longer than 10000000"},
     };
     for (const auto &c : cases) {
         std::string error = load_error(c.xml);
-        EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << c.xml << " -> " << error;
-        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.xml << " -> " << error;
+        std::string shown = ocpxml::quoted(c.xml, 120);
+        EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << shown << " -> " << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << shown << " -> " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << shown << " -> " << error;
+        EXPECT_EQ(error.find("loop"), std::string::npos) << shown << " -> " << error;
+        EXPECT_LT(error.size(), 400u) << shown;
     }
     EXPECT_NE(load_error("<!-- nothing -->").find("in.xml"), std::string::npos);
-    // An external DTD is neither fetched nor loaded.
-    EXPECT_TRUE(load_ok("<!DOCTYPE a SYSTEM \"http://192.0.2.1/a.dtd\"><a>v</a>"));
+}
+
+// libxml2's limit on one text node holds for the text of an element however it
+// is written.
+TEST(XmlLoad, TextUpToTheLimitIsAValue)
+{
+    std::string value(ocpxml::kMaxTextBytes, 'x');
+    Tree t = load_ok("<a><b>" + value + "</b></a>");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(strlen(at(t, "a/b")->value), ocpxml::kMaxTextBytes);
+    value.resize(ocpxml::kMaxTextBytes - 1);
+    t = load_ok("<a><b>" + value + "<![CDATA[<]]></b></a>");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(strlen(at(t, "a/b")->value), ocpxml::kMaxTextBytes);
 }
 
 TEST(XmlLoad, DeepNestingIsRefusedByTheParserLimit)
@@ -198,7 +234,11 @@ TEST(XmlLoad, DeepNestingIsRefusedByTheParserLimit)
         xml += "<a>";
     for (int i = 0; i < 10000; i++)
         xml += "</a>";
-    EXPECT_NE(load_error(xml).find("depth"), std::string::npos);
+    EXPECT_EQ(load_error(xml), "in.xml:1: elements nested deeper than 256");
+    std::string deepest;
+    for (int i = 0; i < 256; i++)
+        deepest = "<a>" + deepest + "</a>";
+    EXPECT_TRUE(load_ok(deepest));
 }
 
 // ---- renderer ------------------------------------------------------------------

@@ -49,8 +49,32 @@ inline void discard_line(void *, int, const char *line)
     touch(line);
 }
 
+// Runs one entry on a loaded document as the host does, then writes the tree out.
+inline void call(const ocpmap::CallSettings &s, Entry entry, tesk_node_t *root,
+                 tesk_tree_kind_t out_kind)
+{
+    tesk_tree_t *out = tesk_tree_new(out_kind);
+    tesk_operation_t op;
+    tesk_request_t req;
+    tesk_map_ctx_t ctx;
+    ocpmap::begin_call(s, &op, &req, &ctx);
+    tesk_log_set_sink(discard_line, nullptr);
+    entry(&ctx, root, tesk_tree_root(out));
+    tesk_log_set_sink(nullptr, nullptr);
+    tesk_tree_finalize(out);
+    std::string error;
+    (void)ocpxml::render(out, &error);
+    touch(req.error_tag);
+    tesk_ctx_release(&ctx);
+    tesk_tree_free(out);
+    tesk_strdup_free_all();
+}
+
+// The entry to run on a document: first, or second when the header says so;
+// pick (when given) chooses by the document instead.
 inline int run(const uint8_t *data, size_t size, Entry first, Entry second,
-               tesk_tree_kind_t out_kind)
+               tesk_tree_kind_t out_kind,
+               Entry (*pick)(const tesk_node_t *root, bool second) = nullptr)
 {
     if (size < kHeaderSize)
         return 0;
@@ -61,23 +85,11 @@ inline int run(const uint8_t *data, size_t size, Entry first, Entry second,
     tesk_tree_t *input = ocpxml::load(text, "fuzz", &error);
     if (!input)
         return 0;
-    tesk_tree_t *out = tesk_tree_new(out_kind);
-    tesk_operation_t op;
-    tesk_request_t req;
-    tesk_map_ctx_t ctx;
-    ocpmap::begin_call(s, &op, &req, &ctx);
-    tesk_log_set_sink(discard_line, nullptr);
-    Entry entry = use_second && second ? second : first;
-    entry(&ctx, ocpxml::document_element(input), tesk_tree_root(out));
-    tesk_log_set_sink(nullptr, nullptr);
-    tesk_tree_finalize(out);
-    // What the host does next: write the tree out.
-    (void)ocpxml::render(out, &error);
-    touch(req.error_tag);
-    tesk_ctx_release(&ctx);
-    tesk_tree_free(out);
+    tesk_node_t *root = ocpxml::document_element(input);
+    Entry entry = pick ? pick(root, use_second) : use_second && second ? second : first;
+    if (entry)
+        call(s, entry, root, out_kind);
     tesk_tree_free(input);
-    tesk_strdup_free_all();
     return 0;
 }
 

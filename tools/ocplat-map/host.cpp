@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "host.h"
@@ -132,12 +133,13 @@ void usage(FILE *to)
             line += std::string(" ") + c.args;
         fprintf(to, "%s\n      %s\n", line.c_str(), c.help);
     }
+    fprintf(to, "  ocplat-map --help (or -h)\n      print this text\n");
     fprintf(to, "options:\n");
     for (const OptionSpec &o : kOptions)
         fprintf(to, "  %s%s%s\n      %s\n", o.name, o.value ? " " : "", o.value ? o.value : "",
                 o.help);
     fprintf(to, "exit status: 0 the entry returned RC_OK, 1 any other result, "
-                "2 usage error, unreadable input or plug-in\n");
+                "2 usage error, unreadable or refused input, no plug-in, out of memory\n");
 }
 
 int usage_error(const std::string &message)
@@ -147,12 +149,8 @@ int usage_error(const std::string &message)
     return EXIT_USAGE;
 }
 
-} // namespace
-} // namespace host
-
-int main(int argc, char **argv)
+int run_command_line(int argc, char **argv)
 {
-    using namespace host;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--") == 0)
             break;
@@ -213,4 +211,19 @@ int main(int argc, char **argv)
         return usage_error(std::string("usage: ocplat-map ") + cmd->name + " [options] " +
                            cmd->args);
     return cmd->run(opt);
+}
+
+} // namespace
+} // namespace host
+
+int main(int argc, char **argv)
+{
+    // Input may be larger than memory: running out is one more input error,
+    // however deep it happens.
+    try {
+        return host::run_command_line(argc, argv);
+    } catch (const std::bad_alloc &) {
+        fputs("ocplat-map: out of memory\n", stderr);
+        return host::EXIT_USAGE;
+    }
 }

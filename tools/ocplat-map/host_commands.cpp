@@ -37,9 +37,8 @@ public:
     {
         std::string path = opt.args.empty() ? "-" : opt.args[0];
         label_ = ocpxml::input_label(path);
-        std::string text, error;
-        if (ocpxml::read_input(path, &text, &error))
-            tree_ = ocpxml::load(text, label_, &error);
+        std::string error;
+        tree_ = ocpxml::load_file(path, &error);
         if (!tree_)
             fprintf(stderr, "%s\n", error.c_str());
         return tree_ != nullptr;

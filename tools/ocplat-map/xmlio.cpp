@@ -9,12 +9,14 @@
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,12 @@ namespace {
 // and size limits stay on (no XML_PARSE_HUGE). Errors are collected, not printed.
 constexpr int kParseOptions =
     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
+
+// libxml2's default limit on element depth (xmlParserMaxDepth).
+constexpr size_t kMaxDepth = 256;
+// Elements of one document: every node costs memory, so an endless stream of
+// small elements must end as surely as one of bytes.
+constexpr size_t kMaxElements = 10000000;
 
 constexpr const char *kEditOpNames[] = {"merge", "replace", "create", "delete", "remove"};
 
@@ -85,7 +93,10 @@ struct Marks {
 class Loader {
 public:
     Loader(const std::string &name) : name_(name) {}
-    tesk_tree_t *parse(const std::string &text, std::string *error);
+    // read(buffer, size) gives the next bytes of the document, 0 at its end;
+    // from a file, in then says whether it ended early.
+    template <typename Read>
+    tesk_tree_t *parse(Read read, const Input *in, std::string *error);
 
 private:
     struct Frame {
@@ -106,6 +117,15 @@ private:
     static void on_end(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *);
     static void on_text(void *ctx, const xmlChar *ch, int len);
     static void on_reference(void *ctx, const xmlChar *name);
+    static void on_doctype(void *ctx, const xmlChar *name, const xmlChar *, const xmlChar *);
+    static void on_error(void *ctx, const xmlError *e);
+    template <typename Event>
+    static void guarded(void *ctx, Event event);
+
+    bool begin();
+    void feed(const char *chunk, size_t size, bool last);
+    tesk_tree_t *finish(std::string *error);
+    long line() const;
 
     void start(const xmlChar *tag, const xmlChar *ns, int nb_attributes,
                const xmlChar **attributes);
@@ -115,6 +135,8 @@ private:
     bool is_list_key(size_t depth) const;
     void add(Frame &f, const char *value);
     void fail(long line, const std::string &message, bool stop = true);
+    void out_of_memory();
+    bool stopped() const { return !error_.empty() || oom_line_ >= 0; }
     void apply_marks(tesk_node_t *root);
 
     const std::string &name_;
@@ -122,8 +144,10 @@ private:
     tesk_tree_t *tree_ = nullptr;
     std::vector<Frame> frames_; // open elements; reused, so their buffers are too
     size_t depth_ = 0;
+    size_t elements_ = 0;
     std::vector<Marks> marks_;  // one per node, in document order
     std::string error_;
+    long oom_line_ = -1; // line where memory ran out, -1 while it has not
 };
 
 // Events of the main document only: libxml2 also runs the handlers over an
@@ -132,41 +156,105 @@ Loader *Loader::of(void *ctx)
 {
     auto *ctxt = static_cast<xmlParserCtxt *>(ctx);
     auto *l = static_cast<Loader *>(ctxt->_private);
-    return l && l->ctxt_ == ctxt && l->error_.empty() ? l : nullptr;
+    return l && l->ctxt_ == ctxt && !l->stopped() ? l : nullptr;
+}
+
+// A handler runs inside libxml2, which no exception may cross.
+template <typename Event>
+void Loader::guarded(void *ctx, Event event)
+{
+    Loader *l = of(ctx);
+    if (!l)
+        return;
+    try {
+        event(l);
+    } catch (const std::bad_alloc &) {
+        l->out_of_memory();
+    }
 }
 
 void Loader::on_start(void *ctx, const xmlChar *tag, const xmlChar *, const xmlChar *ns, int,
                       const xmlChar **, int nb_attributes, int, const xmlChar **attributes)
 {
-    if (Loader *l = of(ctx))
-        l->start(tag, ns, nb_attributes, attributes);
+    guarded(ctx, [&](Loader *l) { l->start(tag, ns, nb_attributes, attributes); });
 }
 
 void Loader::on_end(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
 {
-    if (Loader *l = of(ctx))
-        l->end();
+    guarded(ctx, [](Loader *l) { l->end(); });
 }
 
 void Loader::on_text(void *ctx, const xmlChar *ch, int len)
 {
-    if (Loader *l = of(ctx))
-        l->text(chars(ch), static_cast<size_t>(len));
+    guarded(ctx, [&](Loader *l) { l->text(chars(ch), static_cast<size_t>(len)); });
 }
 
+// With no document type declaration, every reference but the predefined and
+// character ones is to an undeclared entity.
 void Loader::on_reference(void *ctx, const xmlChar *name)
 {
-    if (Loader *l = of(ctx))
-        l->fail(xmlSAX2GetLineNumber(ctx), std::string("entity reference &") + chars(name) +
-                                               "; is not expanded; write the text itself");
+    guarded(ctx, [&](Loader *l) {
+        l->fail(l->line(), "entity reference &" + quoted(chars(name)) +
+                               "; is not accepted; write the text itself");
+    });
+}
+
+// A peer sends no DTD, and an internal subset could default attributes such
+// as the edit operation: the declaration is refused before its subset is read.
+void Loader::on_doctype(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    guarded(ctx, [](Loader *l) { l->fail(l->line(), "a document type declaration is not accepted"); });
+}
+
+void Loader::on_error(void *arg, const xmlError *e)
+{
+    if (!e || e->level < XML_ERR_ERROR)
+        return;
+    auto *l = static_cast<Loader *>(arg);
+    try {
+        if (e->code == XML_ERR_NO_MEMORY)
+            return l->out_of_memory();
+        // One line: libxml2 puts details (the bytes of bad UTF-8) on lines of their own.
+        std::string message;
+        for (const char *c = e->message ? e->message : "malformed XML"; *c; c++) {
+            bool space = isspace(static_cast<unsigned char>(*c));
+            if (!space)
+                message.push_back(*c);
+            else if (!message.empty() && message.back() != ' ')
+                message.push_back(' ');
+        }
+        while (!message.empty() && message.back() == ' ')
+            message.pop_back();
+        // libxml2 is inside its own error path here (an unknown encoding,
+        // say) and stops at a fatal error by itself; halting it now would
+        // free the input it is still reading.
+        l->fail(e->line, quoted(message, 300), false);
+    } catch (const std::bad_alloc &) {
+        l->out_of_memory();
+    }
+}
+
+long Loader::line() const
+{
+    return xmlSAX2GetLineNumber(ctxt_);
 }
 
 void Loader::fail(long line, const std::string &message, bool stop)
 {
-    if (!error_.empty())
+    if (stopped())
         return;
     error_ = name_ + ":" + std::to_string(line) + ": " + message;
     if (stop)
+        xmlStopParser(ctxt_);
+}
+
+// Needs no memory: the message is made once the parser is gone.
+void Loader::out_of_memory()
+{
+    if (stopped())
+        return;
+    oom_line_ = ctxt_ ? line() : 0;
+    if (ctxt_)
         xmlStopParser(ctxt_);
 }
 
@@ -242,6 +330,11 @@ void Loader::start(const xmlChar *tag, const xmlChar *ns, int nb_attributes,
                 add(parent, nullptr);
         }
     }
+    // libxml2 keeps its depth limit only when it parses a whole buffer.
+    if (depth_ == kMaxDepth)
+        return fail(line(), "elements nested deeper than " + std::to_string(kMaxDepth));
+    if (++elements_ > kMaxElements)
+        return fail(line(), "more than " + std::to_string(kMaxElements) + " elements");
     if (depth_ == frames_.size())
         frames_.emplace_back();
     Frame &f = frames_[depth_];
@@ -269,10 +362,21 @@ void Loader::text(const char *ch, size_t len)
     if (depth_ == 0)
         return;
     Frame &f = frames_[depth_ - 1];
-    if (!f.has_elements)
-        f.text.append(ch, len);
-    else if (!blank(ch, len))
-        f.mixed = true;
+    if (f.has_elements) {
+        if (!blank(ch, len))
+            f.mixed = true;
+        return;
+    }
+    if (len > kMaxTextBytes - f.text.size()) {
+        // The parser may have read past the first byte over the limit; count
+        // the lines up to that byte.
+        size_t within = kMaxTextBytes - f.text.size();
+        long at = f.line + std::count(f.text.begin(), f.text.end(), '\n') +
+                  std::count(ch, ch + within + 1, '\n');
+        return fail(at, std::string("the text of element ") + chars(f.tag) + " is longer than " +
+                            std::to_string(kMaxTextBytes) + " bytes");
+    }
+    f.text.append(ch, len);
 }
 
 void Loader::end()
@@ -308,54 +412,77 @@ void Loader::apply_marks(tesk_node_t *root)
     }
 }
 
-tesk_tree_t *Loader::parse(const std::string &text, std::string *error)
+bool Loader::begin()
 {
-    if (text.size() > INT_MAX) {
-        *error = name_ + ": too large to parse";
-        return nullptr;
-    }
-    ctxt_ = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
-    if (!ctxt_) {
-        *error = name_ + ": " + (text.empty() ? "the document is empty" : "out of memory");
-        return nullptr;
-    }
+    // The push parser holds only what it has not parsed yet, so the document
+    // is never read whole.
+    ctxt_ = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, name_.c_str());
+    tree_ = tesk_tree_new(TESK_TREE_INPUT);
+    if (!ctxt_ || !tree_)
+        return false;
     xmlCtxtUseOptions(ctxt_, kParseOptions);
-    // libxml2's own handlers keep the DTD's bookkeeping; the elements are ours.
+    // libxml2's own handlers keep the document's bookkeeping; the elements are ours.
     xmlSAXHandler *sax = ctxt_->sax;
     sax->startElementNs = on_start;
     sax->endElementNs = on_end;
     sax->characters = on_text;
     sax->cdataBlock = on_text;
     sax->reference = on_reference;
+    sax->internalSubset = on_doctype;
     sax->ignorableWhitespace = on_text;
     sax->comment = nullptr;
     sax->processingInstruction = nullptr;
     ctxt_->_private = this;
-    tree_ = tesk_tree_new(TESK_TREE_INPUT);
+    return true;
+}
 
-    xmlStructuredErrorFunc capture = [](void *arg, auto e) {
-        if (e && e->level >= XML_ERR_ERROR) {
-            std::string message = e->message ? e->message : "malformed XML";
-            while (!message.empty() && isspace(static_cast<unsigned char>(message.back())))
-                message.pop_back();
-            // libxml2 is inside its own error path here (an unknown encoding,
-            // say) and stops at a fatal error by itself; halting it now would
-            // free the input it is still reading.
-            static_cast<Loader *>(arg)->fail(e->line, message, false);
-        }
-    };
-    xmlSetStructuredErrorFunc(this, capture);
-    xmlParseDocument(ctxt_);
+void Loader::feed(const char *chunk, size_t size, bool last)
+{
+    xmlSetStructuredErrorFunc(this, [](void *arg, auto e) { on_error(arg, e); });
+    xmlParseChunk(ctxt_, chunk, static_cast<int>(size), last);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
+}
 
-    if (error_.empty() && (!ctxt_->wellFormed || !ctxt_->nsWellFormed || marks_.empty()))
+template <typename Read>
+tesk_tree_t *Loader::parse(Read read, const Input *in, std::string *error)
+{
+    if (begin()) {
+        char chunk[65536];
+        size_t n;
+        while (!stopped() && (n = read(chunk, sizeof chunk)) > 0)
+            feed(chunk, n, false);
+        if (!stopped() && in && in->too_large())
+            fail(line(), "the input is larger than " + std::to_string(kMaxInputBytes) + " bytes");
+        else if (!stopped() && in && !in->error().empty())
+            error_ = in->error();
+        if (!stopped())
+            feed(nullptr, 0, true);
+    } else {
+        out_of_memory();
+    }
+    return finish(error);
+}
+
+tesk_tree_t *Loader::finish(std::string *error)
+{
+    if (!stopped() && (!ctxt_->wellFormed || !ctxt_->nsWellFormed || marks_.empty()))
         error_ = name_ + ": no XML document";
-    if (ctxt_->myDoc)
-        xmlFreeDoc(ctxt_->myDoc);
-    xmlFreeParserCtxt(ctxt_);
-    ctxt_ = nullptr;
-    if (!error_.empty()) {
-        *error = error_;
+    if (ctxt_) {
+        if (ctxt_->myDoc)
+            xmlFreeDoc(ctxt_->myDoc);
+        xmlFreeParserCtxt(ctxt_);
+        ctxt_ = nullptr;
+    }
+    if (stopped()) {
+        if (oom_line_ >= 0) {
+            try {
+                *error = name_ + ":" + std::to_string(oom_line_) + ": out of memory";
+            } catch (const std::bad_alloc &) {
+                *error = "out of memory";
+            }
+        } else {
+            *error = error_;
+        }
         tesk_tree_free(tree_);
         return nullptr;
     }
@@ -534,32 +661,70 @@ std::string input_label(const std::string &path)
     return path == "-" ? "<stdin>" : path;
 }
 
-bool read_input(const std::string &path, std::string *text, std::string *error)
+Input::~Input()
 {
-    bool from_stdin = path == "-";
-    FILE *f = from_stdin ? stdin : fopen(path.c_str(), "rb");
-    int err = errno;
-    text->clear();
-    if (f) {
-        char chunk[65536];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-            text->append(chunk, n);
-        err = ferror(f) ? errno : 0;
-        if (!from_stdin)
-            fclose(f);
+    if (owned_)
+        fclose(file_);
+}
+
+bool Input::open(const std::string &path, std::string *error)
+{
+    label_ = input_label(path);
+    owned_ = path != "-";
+    file_ = owned_ ? fopen(path.c_str(), "rb") : stdin;
+    if (!file_) {
+        owned_ = false;
+        *error = label_ + ": cannot read: " + strerror(errno);
     }
-    if (f && err == 0)
-        return true;
-    if (error)
-        *error = input_label(path) + ": cannot read: " + strerror(err ? err : EIO);
-    return false;
+    return file_ != nullptr;
+}
+
+size_t Input::read(char *buffer, size_t size)
+{
+    if (!file_ || too_large() || !error_.empty())
+        return 0;
+    // One byte past the limit tells a file of exactly the limit from a longer one.
+    size_t n = fread(buffer, 1, std::min(size, kMaxInputBytes + 1 - total_), file_);
+    total_ += n;
+    if (n == 0 && ferror(file_))
+        error_ = label_ + ": cannot read: " + strerror(errno ? errno : EIO);
+    return too_large() ? 0 : n;
+}
+
+std::string quoted(const std::string &text, size_t max)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (i == max)
+            return out + "...";
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += "\\x";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
 }
 
 tesk_tree_t *load(const std::string &text, const std::string &name, std::string *error)
 {
     std::string ignored;
-    return Loader(name).parse(text, error ? error : &ignored);
+    return Loader(name).parse(TextChunks{text}, nullptr, error ? error : &ignored);
+}
+
+tesk_tree_t *load_file(const std::string &path, std::string *error)
+{
+    std::string ignored;
+    if (!error)
+        error = &ignored;
+    Input in;
+    if (!in.open(path, error))
+        return nullptr;
+    return Loader(in.label()).parse([&](char *b, size_t n) { return in.read(b, n); }, &in, error);
 }
 
 tesk_node_t *document_element(tesk_tree_t *tree)
