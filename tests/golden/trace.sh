@@ -40,9 +40,9 @@ status=$?
 # What changes without a change of behaviour: the context's address and the
 # source line of a trace-buffer line. A trace-buffer line cut at its 250 bytes
 # is cut again as if the line number had 6 digits and the address 16, and
-# marked, so that neither moves the cut.
+# marked, so that neither moves the cut (bytes are counted, as the buffer does).
 mask() {
-    awk '{
+    LC_ALL=C awk '{
         line = $0
         cut = length(line) == 249
         trim = 0

@@ -6,11 +6,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 host=$(cd "$build" && pwd)/bin/ocplat-map
 plugin=$(cd "$build" && pwd)/lib/libocplatform.so
-[ -x "$host" ] && [ -e "$plugin" ] || { echo "update.sh: no built host or plug-in in $build" >&2; exit 2; }
+if [ ! -x "$host" ] || [ ! -e "$plugin" ]; then
+    echo "update.sh: no built host or plug-in in $build" >&2
+    exit 2
+fi
+count=0
 for sample in "$root"/examples/*-reply.xml "$root"/examples/request-*.xml \
               "$here"/*-reply.xml "$here"/request-*.xml; do
     [ -e "$sample" ] || continue
     sh "$here/trace.sh" "$host" "$plugin" "$sample" --update || exit
+    count=$((count + 1))
 done
 # An expected trace whose sample is gone goes too.
 for trace in "$here"/*.trace "$here"/examples/*.trace; do
@@ -21,3 +26,4 @@ for trace in "$here"/*.trace "$here"/examples/*.trace; do
         *) [ -e "$here/$name.xml" ] || rm -f "$trace" ;;
     esac
 done
+echo "update.sh: wrote $count traces; review them: git diff -- tests/golden"
