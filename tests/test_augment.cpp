@@ -1258,6 +1258,29 @@ TEST(AugmentWalk, FailedNameAddEndsTheExpansion)
                         "/inventory/entities/entity/name - " +
                         std::to_string((int)kFault)),
               1u);
+
+    // The two enabled mappers word the same failure apart.
+    struct Case {
+        const char *container, *message;
+    } cases[] = {
+        {"config", "ERR:Error in tesk_map_datatree_add_path_flagged for "
+                   "/inventory/entities/entity/name- "},
+        {"state", "ERR:Error in tesk_map_datatree_add_path_flagged for "
+                  "/inventory/entities/entity/name - "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.container);
+        Req one;
+        tesk_fault_add(kAdd, "/inventory/entities/entity/name", 2, kFault);
+        ocptest::request(one, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                         component("X", std::string("<power-supply><") + c.container +
+                                            "><enabled xmlns=\"" + kPsu + "\">false</enabled></" +
+                                            c.container + "></power-supply>"),
+                         opts());
+        EXPECT_EQ(one.rc, kFault);
+        EXPECT_EQ(one.count(c.message + std::to_string((int)kFault)), 1u)
+            << testing::PrintToString(one.messages());
+    }
 }
 
 TEST(AugmentWalk, TwoForeignChildrenTheSecondFindsNoName)

@@ -897,6 +897,7 @@ TEST(ReplyValues, FailedAddsEndTheWalkWithTheirCode)
         std::string attributes;
         std::string message;              // ERR line, before the code
         std::vector<const char *> absent; // not added after the failure
+        const char *entity = "E";         // the entity's name, which sensors read
     } cases[] = {
         {"state/type", basic(cls(10, 15), leaf("unique-id", "7")),
          "ERR:ymap_xo_oc_plat_varnokzemzqinvmgroper_man_leaf_lvla_inventory_invbasicbag_"
@@ -930,14 +931,52 @@ TEST(ReplyValues, FailedAddsEndTheWalkWithTheirCode)
          basic(cls(11, 1)) + bag("env-sensor-info-xml", leaf("value", "1")),
          "ERR:tesk_map_datatree_add_path_flagged failed for "
          "/components/component/power-supply/state/output-voltage rc- ",
+         {}, "Output Voltage"},
+        {"power-supply/state/input-voltage",
+         basic(cls(11, 1)) + bag("env-sensor-info-xml", leaf("value", "1")),
+         "ERR:tesk_map_datatree_add_path_flagged failed for "
+         "/components/component/power-supply/state/input-voltage rc - ",
+         {}, "Input Voltage"},
+        {"power-supply/state/input-current",
+         basic(cls(11, 4)) + bag("env-sensor-info-xml", leaf("value", "1")),
+         "ERR:tesk_map_datatree_add_path_flagged failed for "
+         "/components/component/power-supply/state/input-current rc - ",
+         {}, "Input Current"},
+        {"power-supply/state/output-current",
+         basic(cls(11, 4)) + bag("env-sensor-info-xml", leaf("value", "1")),
+         "ERR:tesk_map_datatree_add_path_flagged failed for "
+         "/components/component/power-supply/state/output-current rc - ",
+         {}, "Output Current"},
+        {"fan/state/speed", basic(cls(11, 3)) + bag("env-sensor-info-xml", leaf("value", "1")),
+         "ERR:tesk_map_datatree_add_path_flagged failed for "
+         "/components/component/fan/state/speed rc - ",
+         {}},
+        {"state/temperature/instant",
+         basic(cls(11, 2)) + bag("env-sensor-info-xml", leaf("value", "1")),
+         "ERR:tesk_map_datatree_add_path_flagged failed for "
+         "/components/component/state/temperature/instant rc - ",
+         {}},
+        {"power-supply/state/output-power",
+         basic(cls(11, 5)) + bag("env-sensor-info-xml", leaf("value", "1") + leaf("units", "watts")),
+         "ERR:tesk_map_datatree_add_path_flagged failed for "
+         "/components/component/power-supply/state/output-power rc - ",
+         {}, "Output Power"},
+        {"linecard/config/power-admin-state",
+         basic(cls(10, 15)) + bag("fru-info", leaf("power-administrative-state", "3")),
+         "ERR:tesk_map_datatree_add_path_flagged returned errorfor "
+         "/components/component/linecard/config/power-admin-state oc_power_admin_state "
+         "POWER_ENABLED rc- ",
+         {"linecard/state/power-admin-state"}},
+        {"power-supply/state/enabled",
+         basic(cls(6, 0)) + bag("fru-info", leaf("card-administrative-state", "2")),
+         "ERR:Error in tesk_map_datatree_add_path_flagged for "
+         "/components/component/power-supply/state/enabled rc - ",
          {}},
     };
     for (const Case &c : cases) {
         ocptest::Run run;
         tesk_fault_add("tesk_map_datatree_add_path_flagged", c.path, 1, kFault);
-        std::string name = std::string(c.path).find("voltage") != std::string::npos
-                               ? "Output Voltage"
-                               : "E";
+        const std::string name = c.entity;
         // A second entity that is not walked once the first fails.
         EXPECT_EQ(walk(run, inventory(entity(name, c.attributes) +
                                       entity("NEXT", basic(cls(1, 0))))),
@@ -958,6 +997,20 @@ TEST(ReplyValues, FailedAddsEndTheWalkWithTheirCode)
     const tesk_node_t *config = oc_leaf(half, "linecard/config/power-admin-state");
     ASSERT_NE(config, nullptr);
     EXPECT_FALSE(config->mark_flags & MARK_VALUE_NS);
+
+    // A failed used-power add is logged; the output-power add after it decides.
+    ocptest::Run power;
+    tesk_fault_add("tesk_map_datatree_add_path_flagged", "state/used-power", 1, kFault);
+    EXPECT_EQ(walk(power, inventory(entity("Output Power",
+                                           basic(cls(11, 5)) +
+                                               bag("env-sensor-info-xml",
+                                                   leaf("value", "2") + leaf("units", "watts"))))),
+              RC_OK);
+    EXPECT_EQ(power.count("ERR:tesk_map_datatree_add_path_flagged failed for "
+                          "/components/component/state/used-power rc - " +
+                          std::to_string((int)kFault)),
+              1u);
+    EXPECT_EQ(oc_text(power, "power-supply/state/output-power", "Output Power"), "2.000000");
 }
 
 // A failing first add of a two-add leaf is not reported; the second is made.

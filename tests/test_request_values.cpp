@@ -380,6 +380,26 @@ TEST(PowerTemperatureMemory, FailedAdds)
          "ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_temperature_avg "
          "tesk_map_datatree_add_path_flagged returned error for "
          "/inventory/entities/entity/attributes/env-sensor-info/average - rc - "},
+        {MAN_(temperature_min), "min", "minimum", 0,
+         "ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_temperature_min "
+         "tesk_map_datatree_add_path_flagged returned error for "
+         "/inventory/entities/entity/attributes/env-sensor-info/minimum - rc - "},
+        {MAN_(temperature_max), "max", "maximum", 0,
+         "ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_temperature_max "
+         "tesk_map_datatree_add_path_flagged returned error for "
+         "/inventory/entities/entity/attributes/env-sensor-info/maximum - rc - "},
+        {MAN_(temperature_interval), "interval", "interval", 0,
+         "ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_temperature_interval "
+         "tesk_map_datatree_add_path_flagged returned error for "
+         "/inventory/entities/entity/attributes/env-sensor-info/interval - rc - "},
+        {MAN_(temperature_max), "max", "composite-class-code", kFault,
+         "ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_temperature_max "
+         "tesk_map_datatree_add_path_flagged returned error for "
+         "/inventory/entities/entity/attributes/inv-basic-bag/composite-class-code - rc - "},
+        {MAN_(state_allocatedpower), "allocated-power", "/allocated-power", 0,
+         "ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_state_allocatedpower : "
+         "Error in tesk_map_datatree_add_path_flagged for "
+         "/inventory/entities/entity/attributes/inv-basic-bag/allocated-power - "},
         {MAN_(state_allocatedpower), "allocated-power", "composite-class-code", kFault,
          "ERR:ymap_ox_oc_plat_openconfigplatform_man_leaf_lvla_components_state_allocatedpower : "
          "Error in tesk_map_datatree_add_path_flagged for "
