@@ -326,45 +326,59 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 // Endless or binary input ends with one line and exit 2, having read a bounded
-// amount into a bounded amount of memory.
-TEST_F(Host, EndlessInputStopsAtALimit)
+// amount into a bounded amount of memory. One case a test, so that the slow
+// ones (ten million elements, two gigabytes of comments) run side by side.
+struct EndlessCase {
+    const char *name;
+    std::string script;
+    const char *first_line; // of the fault
+    const char *mentions;
+};
+
+const std::string kOperStart = std::string("'<inventory xmlns=\"") + kOperNs + "\"><entities>'";
+
+const EndlessCase kEndlessCases[] = {
+    {"ZeroBytes", "$HOST reply /dev/zero", "/dev/zero:1: ", ""},
+    {"Nesting", "yes '<entities>' | $HOST reply -", "<stdin>:257: ", "nested deeper than 256"},
+    {"Elements", "{ echo " + kOperStart + "; yes '<x/>'; } | $HOST reply -", "<stdin>:10000000: ",
+     "more than 10000000 elements"},
+    {"Text", "{ echo " + kOperStart + "; yes 'xxxxxxxxxxxxxxxxxxxxxxx'; } | $HOST reply -",
+     "<stdin>:416668: ", "longer than 10000000 bytes"},
+    {"Markup", "{ printf '<inventory a=\"'; yes x; } | $HOST reply -", "<stdin>:1: ", ""},
+    // Comments before the document element cost no memory: the byte limit ends them.
+    {"Comments", "yes '<!-- " + std::string(200, 'c') + " -->' | $HOST request -", "<stdin>:",
+     "the input is larger than 2147483647 bytes"},
+    {"MemdbOfZeroBytes", "$HOST reply --memdb /dev/zero " + example("inventory-reply.xml"),
+     "/dev/zero:1: ", "control byte \\x00 in the line"},
+    {"MemdbOfOneEndlessLine",
+     "yes x | tr -d '\\n' | $HOST reply --memdb - " + example("inventory-reply.xml"), "<stdin>:1: ",
+     "line longer than 65536 bytes"},
+};
+
+// Names the case in test names, rather than dumping its bytes.
+void PrintTo(const EndlessCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EndlessInput : public Host, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(EndlessInput, StopsAtALimit)
 {
     // The address sanitizer reserves far more address space than any limit here.
     std::string limit = kAddressSanitizer ? "" : "ulimit -v 3000000; ";
-    std::string oper = std::string("'<inventory xmlns=\"") + kOperNs + "\"><entities>'";
-    const struct {
-        const char *what;
-        std::string script;
-        const char *first_line; // of the fault
-        const char *mentions;
-    } cases[] = {
-        {"zero bytes", "$HOST reply /dev/zero", "/dev/zero:1: ", ""},
-        {"endless nesting", "yes '<entities>' | $HOST reply -", "<stdin>:257: ",
-         "nested deeper than 256"},
-        {"endless elements", "{ echo " + oper + "; yes '<x/>'; } | $HOST reply -",
-         "<stdin>:10000000: ", "more than 10000000 elements"},
-        {"endless text", "{ echo " + oper + "; yes 'xxxxxxxxxxxxxxxxxxxxxxx'; } | $HOST reply -",
-         "<stdin>:416668: ", "longer than 10000000 bytes"},
-        {"endless markup", "{ printf '<inventory a=\"'; yes x; } | $HOST reply -", "<stdin>:1: ", ""},
-        // Comments before the document element cost no memory: the byte limit ends them.
-        {"endless comments", "yes '<!-- " + std::string(200, 'c') + " -->' | $HOST request -",
-         "<stdin>:", "the input is larger than 2147483647 bytes"},
-        {"memdb of zero bytes", "$HOST reply --memdb /dev/zero " + example("inventory-reply.xml"),
-         "/dev/zero:1: ", "control byte \\x00 in the line"},
-        {"memdb of one endless line",
-         "yes x | tr -d '\\n' | $HOST reply --memdb - " + example("inventory-reply.xml"),
-         "<stdin>:1: ", "line longer than 65536 bytes"},
-    };
-    for (const auto &c : cases) {
-        Outcome o = run_sh(limit + c.script);
-        EXPECT_TRUE(o.exited) << c.what << o;
-        EXPECT_EQ(o.status, 2) << c.what << o;
-        EXPECT_EQ(o.err.rfind(c.first_line, 0), 0u) << c.what << o;
-        EXPECT_TRUE(contains(o.err, c.mentions)) << c.what << o;
-        EXPECT_EQ(o.err_lines().size(), 1u) << c.what << o;
-        EXPECT_EQ(o.out, "") << c.what;
-    }
+    const EndlessCase &c = GetParam();
+    Outcome o = run_sh(limit + c.script);
+    EXPECT_TRUE(o.exited) << o;
+    EXPECT_EQ(o.status, 2) << o;
+    EXPECT_EQ(o.err.rfind(c.first_line, 0), 0u) << o;
+    EXPECT_TRUE(contains(o.err, c.mentions)) << o;
+    EXPECT_EQ(o.err_lines().size(), 1u) << o;
+    EXPECT_EQ(o.out, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Host, EndlessInput, ::testing::ValuesIn(kEndlessCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Items go in line by line; a bad line is named, and bytes of a binary file are
 // shown escaped and cut short, never as they are.
