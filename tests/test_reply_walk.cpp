@@ -373,7 +373,8 @@ TEST_P(FailureBelowAnEntry, EndsThatEntryOrTheWalk)
 }
 
 // RC_SKIP below an entry ends that entry's walk (its own or a subentity's),
-// through every container in between; any other code ends the whole walk.
+// through every container in between, and from a list mapper drops that
+// entry; any other code ends the whole walk.
 INSTANTIATE_TEST_SUITE_P(
     Codes, FailureBelowAnEntry,
     ::testing::Values(
@@ -387,6 +388,13 @@ INSTANTIATE_TEST_SUITE_P(
                                             "subcomponents/subcomponent[+]=(sel)",
                                             "subcomponents/subcomponent/name=A2"} +
                       entity_adds("B")},
+        BelowCase{"skip_from_the_subentity_list_mapper", "subcomponents/subcomponent", RC_SKIP, 0,
+                  entity_adds("A", 4) + std::vector<std::string>{
+                                            "subcomponents/subcomponent[+]=(sel)",
+                                            "subcomponents/subcomponent/name=A2"} +
+                      entity_adds("B")},
+        BelowCase{"other_from_the_subentity_list_mapper", "subcomponents/subcomponent", kFailure,
+                  kFailure, entity_adds("A", 4)},
         BelowCase{"other_at_the_key", "/components/component/name", kFailure, kFailure, {}},
         BelowCase{"other_in_a_bag", "/components/component/state/serial-no", kFailure, kFailure,
                   entity_adds("A", 1)},
@@ -567,6 +575,34 @@ TEST_P(EitherTree, SkipFromCurrentListNodeDropsOnlyThatEntry)
     EXPECT_EQ(name_adds(run, "/components/component/name"), std::vector<std::string>{"B"});
     EXPECT_EQ(calls(run, "tesk_add_to_output_list_ctx").size(), 2u) << "A is listed all the same";
     EXPECT_EQ(calls(run, "tesk_remove_from_output_list_ctx").size(), 2u);
+}
+
+TEST_P(EitherTree, OnlyWhatTheOutputListTookIsTakenOff)
+{
+    const TreeCase &c = GetParam();
+    // A refused add, and one that the 8-bit count shows no rise for (255 to 0):
+    // that entry is not counted as listed, so it is not taken off.
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "count wraps");
+        static ocptest::Entry entry;
+        entry = c.entry;
+        ocptest::Run run;
+        if (refused)
+            tesk_fault_add("tesk_add_to_output_list_ctx", nullptr, 1, kFailure);
+        auto call = refused ? entry : +[](tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out) {
+            ctx->request->output_list_count = 255;
+            return entry(ctx, node, out);
+        };
+        ocptest::reply(run, call, with_second_entry(c.reply), journaled());
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(name_adds(run, "/components/component/name"),
+                  (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(calls(run, "tesk_add_to_output_list_ctx").size(), 2u);
+        std::vector<size_t> off = calls(run, "tesk_remove_from_output_list_ctx");
+        ASSERT_EQ(off.size(), 1u) << "only B";
+        EXPECT_GT(off[0], calls(run, "tesk_add_to_output_list_ctx")[1]);
+        EXPECT_EQ(tesk_ctx_output_list_size(&run.ctx), refused ? 0u : 1u);
+    }
 }
 
 TEST_P(EitherTree, RootTagIsNotTested)
