@@ -65,9 +65,9 @@ enum Outcome {
 };
 
 // What failing a call must do. `logged` is the one new error line ("" for
-// none; %d is the failure's code, %s any text). For GOES_ON, `lost` are the
-// paths that the failing mapper then no longer adds ("*": nothing more of it)
-// and `gained` the "path=value" adds it makes instead.
+// none; %d is the failure's code, %s any text). `lost` are the paths that
+// the failing mapper then no longer adds ("*": nothing more of it); for
+// GOES_ON, `gained` are the "path=value" adds it makes instead.
 struct Row {
     std::string key; // "<caller> <call> <subject>", or with " #n" for the nth such call
     Outcome outcome;
@@ -275,6 +275,14 @@ const Row *row_for(const Call &c, const std::vector<Row> &own, const std::vector
     return nullptr;
 }
 
+// Whether the failing mapper's later add `add` ("path=value") is one it no longer makes.
+bool lost_here(const Row &row, const std::string &add)
+{
+    std::string path = add.substr(0, add.find('='));
+    return std::any_of(row.lost.begin(), row.lost.end(),
+                       [&](const std::string &l) { return l == "*" || l == path; });
+}
+
 void sweep(const std::vector<Fixture> &fixtures, const std::vector<Row> &common)
 {
     std::set<std::string> uncovered;
@@ -329,9 +337,10 @@ void sweep(const std::vector<Fixture> &fixtures, const std::vector<Row> &common)
             std::vector<std::string> head(b.adds.begin(), b.adds.begin() + c.adds_before);
             size_t from = c.adds_before + (c.func == "tesk_map_datatree_add_path_flagged");
             if (row->outcome == ENDS) {
-                // The failing mapper may finish its own adds; nothing else follows.
+                // The failing mapper may finish its own adds (all but `lost`);
+                // nothing else follows.
                 for (size_t i = from; i < b.adds.size(); i++)
-                    if (b.add_frames[i] == c.frame)
+                    if (b.add_frames[i] == c.frame && !lost_here(*row, b.adds[i]))
                         head.push_back(b.adds[i]);
                 EXPECT_EQ(adds, head) << "nothing is added after the failure";
                 continue;
@@ -339,11 +348,7 @@ void sweep(const std::vector<Fixture> &fixtures, const std::vector<Row> &common)
             EXPECT_EQ(tesk_ctx_error_path_count(&run.ctx), b.error_paths);
             std::vector<std::string> tail;
             for (size_t i = from; i < b.adds.size(); i++) {
-                std::string path = b.adds[i].substr(0, b.adds[i].find('='));
-                bool lost = b.add_frames[i] == c.frame &&
-                            std::any_of(row->lost.begin(), row->lost.end(),
-                                        [&](const std::string &l) { return l == "*" || l == path; });
-                if (!lost)
+                if (b.add_frames[i] != c.frame || !lost_here(*row, b.adds[i]))
                     tail.push_back(b.adds[i]);
             }
             tail.insert(tail.end(), row->gained.begin(), row->gained.end());
@@ -393,7 +398,17 @@ const std::string kInventory =
            reading("40") + "<env-sensor-info><average>39</average><minimum>30</minimum>"
                            "<maximum>45</maximum><interval>60</interval></env-sensor-info>") +
     entity("PS0 Input Current", "720900", reading("980")) +
-    entity("PS0 Input Voltage", "720897", reading("12000")) + "</entities></inventory>";
+    entity("PS0 Input Voltage", "720897", reading("12000")) +
+    // A power supply (class 6) and a linecard (class 10, 15).
+    entity("PS1", "393216",
+           "<inv-basic-bag><power-capacity>3000</power-capacity></inv-basic-bag>"
+           "<fru-info><card-administrative-state>1</card-administrative-state></fru-info>") +
+    entity("LC0", "655375",
+           "<inv-basic-bag><allocated-power>150</allocated-power></inv-basic-bag>"
+           "<fru-info><power-administrative-state>1</power-administrative-state>"
+           "<card-operational-state>2</card-operational-state></fru-info>"
+           "<node-id><node-id>768</node-id></node-id>") +
+    "</entities></inventory>";
 
 const std::string kConfigurations = "<inventory-configurations xmlns=\"" + kCfgNs +
                                     "\"><entity><name>A</name><name-zq>A</name-zq></entity>"
@@ -503,6 +518,61 @@ TEST(ReplyFailureSweep, EveryFailingCallEndsTheWalkOrIsOnlyLoggedAsThePartsSay)
          "tesk_map_datatree_add_path_flagged failed for "
          "/components/component/power-supply/state/input-voltage rc - %d"},
     };
+    // Class-gated leaves: a failed class lookup skips the leaf; a failed add
+    // ends the walk, and the two-leaf mappers add nothing after it.
+    const std::string man = "man_leaf_lvla_inventory_";
+    const std::string gate = " info /inventory/entities/entity/attributes/inv-basic-bag/"
+                             "composite-class-code";
+    const std::string errorfor = "tesk_map_datatree_add_path_flagged returned errorfor ";
+    const std::vector<Row> gated = {
+        {man + "invbasicbag_powercapacity" + gate, GOES_ON,
+         "tesk_map_get_node_info_mpls_static returned error. Ignoring... rc- %d", {"*"}},
+        {man + "invbasicbag_powercapacity add /components/component/power-supply/state/capacity",
+         ENDS, errorfor + "/components/component/power-supply/state/capacity oc_power_capacity %s "
+                          "rc- %d"},
+        {man + "fruinfo_cardadministrativestate" + gate, GOES_ON,
+         "tesk_map_get_node_info_mpls_static_info returned error for composite-class-code in "
+         "/inventory/entities/entity/attributes/inv-basic-bag. rc - %d",
+         {"*"}},
+        {man + "fruinfo_cardadministrativestate add /components/component/power-supply/config/enabled",
+         ENDS,
+         "Error in tesk_map_datatree_add_path_flagged for "
+         "/components/component/power-supply/config/enabled rc - %d",
+         {"*"}},
+        {man + "fruinfo_cardadministrativestate add /components/component/power-supply/state/enabled",
+         ENDS,
+         "Error in tesk_map_datatree_add_path_flagged for "
+         "/components/component/power-supply/state/enabled rc - %d"},
+        {man + "fruinfo_poweradministrativestate" + gate, GOES_ON,
+         "tesk_map_get_node_info failed to get zq_class_index from "
+         "/inventory/entities/entity/attributes/inv-basic-bag. rc - %d",
+         {"*"}},
+        {man + "fruinfo_poweradministrativestate add "
+               "/components/component/linecard/config/power-admin-state",
+         ENDS,
+         errorfor + "/components/component/linecard/config/power-admin-state "
+                    "oc_power_admin_state %s rc- %d",
+         {"*"}},
+        {man + "fruinfo_poweradministrativestate add "
+               "/components/component/linecard/state/power-admin-state",
+         ENDS,
+         errorfor + "/components/component/linecard/state/power-admin-state "
+                    "oc_power_admin_state %s rc- %d"},
+        {man + "fruinfo_cardoperationalstate add /components/component/state/oper-status", ENDS,
+         "Error in tesk_map_datatree_add_path_flagged for "
+         "/components/component/state/oper-status oc_oper_status - %s rc- %d"},
+        {man + "invbasicbag_allocatedpower add /components/component/state/allocated-power", ENDS,
+         "tesk_map_datatree_add_path_flagged returned error for "
+         "/components/component/state/allocated-power allocated-power %s rc- %d"},
+        {man + "nodeid_nodeid" + gate, GOES_ON,
+         "tesk_map_get_node_info failed to get zq_class_index from "
+         "/inventory/entities/entity/attributes/inv-basic-bag. rc - %d",
+         {"*"}},
+        {man + "nodeid_nodeid add /components/component/linecard/state/slot-id", ENDS,
+         "tesk_map_datatree_add_path_flagged returned error for "
+         "/components/component/linecard/state/slot-id slot_str: %s rc - %d"},
+    };
+    rows.insert(rows.end(), gated.begin(), gated.end());
     // Temperature statistics: a failed class lookup skips the leaf; a failed
     // add is the result, unlogged.
     const std::pair<const char *, const char *> stats[] = {
