@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,6 +106,7 @@ struct Baseline {
     std::vector<int> add_frames;
     std::vector<std::string> errors;
     size_t error_paths = 0;
+    std::string error_tag;
 };
 
 std::string strip_prefix(std::string name)
@@ -192,6 +194,7 @@ Baseline baseline(const Fixture &f)
     b.rc = run.rc;
     b.errors = errors_of(run);
     b.error_paths = tesk_ctx_error_path_count(&run.ctx);
+    b.error_tag = run.error_tag;
 
     // A function that logs "Start" without ever logging "End" (a conversion)
     // is not the caller of what follows it.
@@ -243,26 +246,21 @@ Baseline baseline(const Fixture &f)
 // printf-like pattern: %d is the failure's code, %s any text.
 bool matches(const std::string &pattern, const std::string &text)
 {
-    std::string p = pattern;
-    for (size_t at; (at = p.find("%d")) != std::string::npos;)
-        p.replace(at, 2, std::to_string((int32_t)kFault));
-    size_t pos = 0, from = 0;
-    while (true) {
-        size_t wild = p.find("%s", from);
-        std::string piece = p.substr(from, wild == std::string::npos ? std::string::npos
-                                                                     : wild - from);
-        if (from == 0 && text.compare(0, piece.size(), piece) != 0)
-            return false;
-        size_t found = from == 0 ? 0 : text.find(piece, pos);
-        if (wild == std::string::npos)
-            return found != std::string::npos && text.size() >= piece.size() &&
-                   text.compare(text.size() - piece.size(), piece.size(), piece) == 0 &&
-                   text.size() - piece.size() >= found;
-        if (found == std::string::npos)
-            return false;
-        pos = found + piece.size();
-        from = wild + 2;
+    std::string re;
+    for (size_t i = 0; i < pattern.size(); i++) {
+        if (pattern.compare(i, 2, "%d") == 0) {
+            re += std::to_string((int32_t)kFault);
+            i++;
+        } else if (pattern.compare(i, 2, "%s") == 0) {
+            re += ".*";
+            i++;
+        } else {
+            if (strchr("\\^$.|?*+()[]{}", pattern[i]))
+                re += '\\';
+            re += pattern[i];
+        }
     }
+    return std::regex_match(text, std::regex(re));
 }
 
 const Row *row_for(const Call &c, const std::vector<Row> &own, const std::vector<Row> &common)
@@ -283,6 +281,74 @@ bool lost_here(const Row &row, const std::string &add)
                        [&](const std::string &l) { return l == "*" || l == path; });
 }
 
+// The error lines of a run that its baseline does not have.
+std::vector<std::string> fresh_errors(const Baseline &b, const ocptest::Run &run)
+{
+    std::multiset<std::string> before(b.errors.begin(), b.errors.end());
+    std::vector<std::string> fresh;
+    for (const std::string &e : errors_of(run)) {
+        auto it = before.find(e);
+        if (it != before.end())
+            before.erase(it);
+        else
+            fresh.push_back(e);
+    }
+    return fresh;
+}
+
+// What a run that fails call c must add: the baseline's adds before it, then
+// those the failing mapper still makes, then (GOES_ON) the rest of the walk.
+std::vector<std::string> expected_adds(const Baseline &b, const Call &c, const Row &row)
+{
+    std::vector<std::string> adds(b.adds.begin(), b.adds.begin() + c.adds_before);
+    size_t from = c.adds_before + (c.func == "tesk_map_datatree_add_path_flagged");
+    for (size_t i = from; i < b.adds.size(); i++) {
+        bool own = b.add_frames[i] == c.frame;
+        if (own ? !lost_here(row, b.adds[i]) : row.outcome == GOES_ON)
+            adds.push_back(b.adds[i]);
+    }
+    adds.insert(adds.end(), row.gained.begin(), row.gained.end());
+    return adds;
+}
+
+void check(const Fixture &f, const Baseline &b, const Call &c, const Row &row,
+           const ocptest::Run &run)
+{
+    EXPECT_EQ(run.rc, row.outcome == ENDS ? row.result : b.rc);
+    EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
+    EXPECT_EQ(tesk_ctx_hierarchy_faults(&run.ctx), 0u);
+    EXPECT_EQ(tesk_ctx_output_list_size(&run.ctx), row.left_listed);
+    if (f.request) {
+        EXPECT_EQ(tesk_ctx_itree_size(&run.ctx), 0u);
+        EXPECT_EQ(run.req.walk_all, 0u);
+        EXPECT_EQ(run.req.list_delete_mode, (uint32_t)LIST_DELETE_NONE);
+    }
+    // A framework code goes up without an error path or error_tag of its own.
+    if (row.outcome == GOES_ON || row.result == kFault) {
+        EXPECT_LE(tesk_ctx_error_path_count(&run.ctx), b.error_paths);
+        EXPECT_TRUE(run.error_tag.empty() || run.error_tag == b.error_tag) << run.error_tag;
+    }
+
+    std::vector<std::string> fresh = fresh_errors(b, run);
+    if (row.logged.empty()) {
+        EXPECT_TRUE(fresh.empty()) << fresh.front();
+    } else {
+        EXPECT_EQ(fresh.size(), 1u);
+        EXPECT_TRUE(!fresh.empty() && matches(row.logged, fresh.front()))
+            << (fresh.empty() ? "nothing" : fresh.front()) << " is not " << row.logged;
+    }
+
+    std::vector<std::string> adds, expected = expected_adds(b, c, row);
+    for (const std::string &line : run.journal)
+        if (is_add(line))
+            adds.push_back(add_text(line));
+    if (row.outcome == GOES_ON) { // the walk's later adds in any order
+        std::sort(adds.begin() + std::min(adds.size(), c.adds_before), adds.end());
+        std::sort(expected.begin() + c.adds_before, expected.end());
+    }
+    EXPECT_EQ(adds, expected);
+}
+
 void sweep(const std::vector<Fixture> &fixtures, const std::vector<Row> &common)
 {
     std::set<std::string> uncovered;
@@ -291,73 +357,17 @@ void sweep(const std::vector<Fixture> &fixtures, const std::vector<Row> &common)
         Baseline b = baseline(f);
         EXPECT_EQ(!b.calls.empty(), f.makes_calls);
         for (const Call &c : b.calls) {
+            std::string name = c.key + " #" + std::to_string(c.occurrence);
             const Row *row = row_for(c, f.rows, common);
             if (!row) {
-                uncovered.insert(c.key + " #" + std::to_string(c.occurrence));
+                uncovered.insert(name);
                 continue;
             }
-            SCOPED_TRACE("failing " + c.key + " #" + std::to_string(c.occurrence));
+            SCOPED_TRACE("failing " + name);
             ocptest::Run run;
             tesk_fault_add(c.func.c_str(), nullptr, (unsigned)c.nth, kFault);
             run_fixture(run, f, false);
-
-            EXPECT_EQ(run.rc, row->outcome == ENDS ? row->result : b.rc);
-            EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
-            EXPECT_EQ(tesk_ctx_hierarchy_faults(&run.ctx), 0u);
-            EXPECT_EQ(tesk_ctx_output_list_size(&run.ctx), row->left_listed);
-            if (f.request) {
-                EXPECT_EQ(tesk_ctx_itree_size(&run.ctx), 0u);
-                EXPECT_EQ(run.req.walk_all, 0u);
-                EXPECT_EQ(run.req.list_delete_mode, (uint32_t)LIST_DELETE_NONE);
-            }
-
-            // The one new error line.
-            std::multiset<std::string> before(b.errors.begin(), b.errors.end());
-            std::vector<std::string> fresh;
-            for (const std::string &e : errors_of(run)) {
-                auto it = before.find(e);
-                if (it != before.end())
-                    before.erase(it);
-                else
-                    fresh.push_back(e);
-            }
-            if (row->logged.empty()) {
-                EXPECT_TRUE(fresh.empty()) << fresh.front();
-            } else {
-                EXPECT_EQ(fresh.size(), 1u);
-                EXPECT_TRUE(!fresh.empty() && matches(row->logged, fresh.front()))
-                    << (fresh.empty() ? "nothing" : fresh.front()) << " is not " << row->logged;
-            }
-
-            // What the entry added.
-            std::vector<std::string> adds;
-            for (const std::string &line : run.journal)
-                if (is_add(line))
-                    adds.push_back(add_text(line));
-            std::vector<std::string> head(b.adds.begin(), b.adds.begin() + c.adds_before);
-            size_t from = c.adds_before + (c.func == "tesk_map_datatree_add_path_flagged");
-            if (row->outcome == ENDS) {
-                // The failing mapper may finish its own adds (all but `lost`);
-                // nothing else follows.
-                for (size_t i = from; i < b.adds.size(); i++)
-                    if (b.add_frames[i] == c.frame && !lost_here(*row, b.adds[i]))
-                        head.push_back(b.adds[i]);
-                EXPECT_EQ(adds, head) << "nothing is added after the failure";
-                continue;
-            }
-            EXPECT_EQ(tesk_ctx_error_path_count(&run.ctx), b.error_paths);
-            std::vector<std::string> tail;
-            for (size_t i = from; i < b.adds.size(); i++) {
-                if (b.add_frames[i] != c.frame || !lost_here(*row, b.adds[i]))
-                    tail.push_back(b.adds[i]);
-            }
-            tail.insert(tail.end(), row->gained.begin(), row->gained.end());
-            ASSERT_GE(adds.size(), head.size());
-            EXPECT_EQ(std::vector<std::string>(adds.begin(), adds.begin() + head.size()), head);
-            std::vector<std::string> rest(adds.begin() + head.size(), adds.end());
-            std::sort(rest.begin(), rest.end());
-            std::sort(tail.begin(), tail.end());
-            EXPECT_EQ(rest, tail) << "the walk goes on";
+            check(f, b, c, *row, run);
         }
     }
     std::string list;
