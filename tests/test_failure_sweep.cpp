@@ -393,6 +393,15 @@ std::string reading(const std::string &value, const std::string &units = "")
            (units.empty() ? "" : "<units>" + units + "</units>") + "</env-sensor-info-xml>";
 }
 
+std::string level(const std::string &tag, const char *value, const char *evaluation,
+                  const char *notification)
+{
+    return "<" + tag + "><thresh-bag><threshold-value>" + value + "</threshold-value>"
+           "<threshold-evaluation>" + evaluation + "</threshold-evaluation>"
+           "<threshold-notification-enabled>" + notification +
+           "</threshold-notification-enabled></thresh-bag></" + tag + ">";
+}
+
 // Sensors of class 11 by sub class: 5 power, 3 fan, 2 temperature, 4 current, 1 voltage.
 const std::string kInventory =
     "<inventory xmlns=\"" + kOperNs + "\"><entities>"
@@ -406,7 +415,9 @@ const std::string kInventory =
     entity("Fan 0", "720899", reading("5000")) +
     entity("Temp 0", "720898",
            reading("40") + "<env-sensor-info><average>39</average><minimum>30</minimum>"
-                           "<maximum>45</maximum><interval>60</interval></env-sensor-info>") +
+                           "<maximum>45</maximum><interval>60</interval></env-sensor-info>"
+                           "<threshold>" + level("minor-lo", "50", "true", "true") +
+               level("critical-lo", "80", "false", "true") + "</threshold>") +
     entity("PS0 Input Current", "720900", reading("980")) +
     entity("PS0 Input Voltage", "720897", reading("12000")) +
     // A power supply (class 6) and a linecard (class 10, 15).
@@ -583,6 +594,46 @@ TEST(ReplyFailureSweep, EveryFailingCallEndsTheWalkOrIsOnlyLoggedAsThePartsSay)
          "/components/component/linecard/state/slot-id slot_str: %s rc - %d"},
     };
     rows.insert(rows.end(), gated.begin(), gated.end());
+    // Temperature alarms, minor-lo on and critical-lo not: a failed flag
+    // lookup counts as false, a failed threshold-value lookup leaves the
+    // severity without threshold; the alarm status's add is disregarded.
+    const std::string alarm = man + "threshold_threshbag_alarm_";
+    const std::string level_path = " info /inventory/entities/entity/attributes/threshold/";
+    const std::string flag_failed =
+        "tesk_map_get_node_info failed to get thresh_param[%s][%s] from "
+        "/inventory/entities/entity/attributes/threshold/%s/thresh-bag Ignoring... rc - %d %s";
+    const std::string severity = oc + "state/temperature/alarm-severity";
+    const std::string threshold = oc + "state/temperature/alarm-threshold";
+    for (const char *mapper : {"status", "severity_minor", "severity_critical"}) {
+        rows.push_back({alarm + mapper + gate, GOES_ON, temp_class, {"*"}});
+        for (const char *lvl : {"minor-lo", "minor-hi", "major-lo", "major-hi", "critical-lo",
+                                "critical-hi"})
+            for (const char *flag : {"threshold-evaluation", "threshold-notification-enabled"}) {
+                // Only minor-lo is on; its flags decide the status and MINOR.
+                Row r{alarm + mapper + level_path + lvl + "/thresh-bag/" + flag, GOES_ON,
+                      flag_failed};
+                if (std::string(lvl) == "minor-lo" && std::string(mapper) == "status") {
+                    r.lost = {oc + "state/temperature/alarm-status"};
+                    r.gained = {oc + "state/temperature/alarm-status=false"};
+                } else if (std::string(lvl) == "minor-lo") {
+                    r.lost = {severity, threshold};
+                }
+                rows.push_back(r);
+            }
+    }
+    const std::vector<Row> alarms = {
+        {alarm + "status add " + oc + "state/temperature/alarm-status", GOES_ON, ""},
+        {alarm + "severity_minor add " + severity, ENDS,
+         "Error in tesk_map_datatree_add_path_flagged for alarm-severity - %d", {"*"}},
+        {alarm + "severity_minor" + level_path + "minor-lo/thresh-bag/threshold-value", GOES_ON,
+         "tesk_map_get_node_info failed to get minor_lo_thresh_val from "
+         "/inventory/entities/entity/attributes/threshold/minor-lo/thresh-bag Ignoring... rc - "
+         "%d %s",
+         {threshold}},
+        {alarm + "severity_minor add " + threshold, ENDS,
+         "Error in tesk_map_datatree_add_path_flagged for alarm-threshold - %d"},
+    };
+    rows.insert(rows.end(), alarms.begin(), alarms.end());
     // Temperature statistics: a failed class lookup skips the leaf; a failed
     // add is the result, unlogged.
     const std::pair<const char *, const char *> stats[] = {
