@@ -435,7 +435,7 @@ const std::string kConfigurations = "<inventory-configurations xmlns=\"" + kCfgN
                                     "\"><entity><name>A</name><name-zq>A</name-zq></entity>"
                                     "<entity><name>B</name></entity></inventory-configurations>";
 
-TEST(ReplyFailureSweep, EveryFailingCallEndsTheWalkOrIsOnlyLoggedAsThePartsSay)
+TEST(ReplyFailureSweep, EveryFailingCallEndsTheWalkOrIsOnlyLogged)
 {
     const std::string sensor = "man_leaf_lvla_inventory_envsensorinfoxml_value ";
     const std::string oc = "/components/component/";
@@ -667,7 +667,7 @@ std::string components(const std::string &inner)
     return "<components xmlns=\"" + kOc + "\">" + inner + "</components>";
 }
 
-TEST(RequestFailureSweep, EveryFailingCallEndsTheWalkOrIsOnlyLoggedAsThePartsSay)
+TEST(RequestFailureSweep, EveryFailingCallEndsTheWalkOrIsOnlyLogged)
 {
     const std::string cls = "/inventory/entities/entity/attributes/inv-basic-bag/composite-class-code";
     const std::string value = "/inventory/entities/entity/attributes/env-sensor-info-xml/value";
@@ -694,8 +694,8 @@ TEST(RequestFailureSweep, EveryFailingCallEndsTheWalkOrIsOnlyLoggedAsThePartsSay
         {"list_lvla_components_component add /inventory/entities/entity", ENDS, ""},
         {"list_lvla_components_component add /inventory-configurations/entity", ENDS, ""},
         {"leaf_lvla_components_component_name add /inventory/entities/entity/name", ENDS, ""},
-        // Not looked at by the Part; reported here so that a configuration
-        // entry never loses its key unnoticed.
+        // The first of the pair too, so that a configuration entry never
+        // loses its key unnoticed.
         {"leaf_lvla_components_component_name add /inventory-configurations/entity/name", ENDS,
          ""},
         {"leaf_lvla_components_component_name add /inventory-configurations/entity/name-zq", ENDS,
