@@ -52,7 +52,9 @@ void call(Run &run, Entry entry, const std::string &xml, const Options &opt,
     run.ctx_live = true;
 
     tesk_journal_clear();
-    tesk_journal_enable(opt.journal ? 1 : 0);
+    tesk_journal_enable(!opt.journal        ? TESK_JOURNAL_OFF
+                        : opt.journal_all ? TESK_JOURNAL_ALL
+                                          : TESK_JOURNAL_CALLS);
     tesk_log_set_sink(collect, &run);
     run.rc = entry(&run.ctx, ocpxml::document_element(run.input), tesk_tree_root(run.output));
     tesk_log_set_sink(nullptr, nullptr);

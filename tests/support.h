@@ -17,6 +17,7 @@ struct Options {
     int router_type = 0;
     bool trace = true;   // capture trace and error lines (both levels on, trace buffer on)
     bool journal = false;
+    bool journal_all = false; // with journal: also the pure tests and the log calls
 };
 
 // One call of an entry. Owns the trees and the context; releases everything,

@@ -1013,25 +1013,15 @@ TEST(ReplyValues, FailedAddsEndTheWalkWithTheirCode)
     EXPECT_EQ(oc_text(power, "power-supply/state/output-power", "Output Power"), "2.000000");
 }
 
-// A failing first add of a two-add leaf is not reported; the second is made.
-TEST(ReplyValues, FirstOfTwoAddsMayFail)
+// A unique id gives state/id and the extension's state/entity-id; that a
+// failing first add of such a two-add leaf is not reported is held by the
+// failure sweep (test_failure_sweep.cpp).
+TEST(ReplyValues, UniqueIdGivesIdAndEntityId)
 {
-    struct Case {
-        const char *failing, *second, *text;
-        std::string attributes;
-    } cases[] = {
-        {"state/id", "state/entity-id", "77", basic(cls(1, 0), leaf("unique-id", "77"))},
-        {"/components/component/config/name", "state/name", "N",
-         basic(cls(1, 0), leaf("name", "N"))},
-    };
-    for (const Case &c : cases) {
-        ocptest::Run run;
-        tesk_fault_add("tesk_map_datatree_add_path_flagged", c.failing, 1, kFault);
-        EXPECT_EQ(walk(run, inventory(entity("E", c.attributes))), RC_OK) << c.failing;
-        EXPECT_EQ(oc_text(run, c.second), c.text) << c.failing;
-    }
     ocptest::Run ext;
     walk(ext, inventory(entity("E", basic(cls(1, 0), leaf("unique-id", "77")))));
+    EXPECT_EQ(oc_text(ext, "state/id"), "77");
+    EXPECT_EQ(oc_text(ext, "state/entity-id"), "77");
     EXPECT_EQ(oc_leaf(ext, "state/entity-id")->ns, kExt);
     EXPECT_EQ(oc_leaf(ext, "state/id")->ns, kPlatform);
 }

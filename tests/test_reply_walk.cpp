@@ -9,6 +9,37 @@
 
 #include "support.h"
 #include "support_entries.h"
+#include "support_journal.h"
+
+// Three container mappers are defaults for good; these record what their
+// walkers hand them and can answer a chosen code instead of the default's.
+namespace {
+struct ContCall {
+    std::string mapper;
+    uint32_t count;
+};
+std::vector<ContCall> g_cont_calls;
+std::string g_cont_fails; // mapper that answers g_cont_result, on its next call
+uint32_t g_cont_result = 0;
+} // namespace
+
+#define RECORDING_CONT_(model, id)                                                                 \
+    extern "C" uint32_t ymap_xo_oc_plat_##model##_duck_map_container(                              \
+        tesk_map_ctx_t *, tesk_node_t *, uint32_t, tesk_node_t *);                                 \
+    extern "C" uint32_t ymap_xo_oc_plat_##model##_cont_lvla_##id(tesk_map_ctx_t *ctx,              \
+                                                                 tesk_node_t *node, uint32_t count, \
+                                                                 tesk_node_t *out)                 \
+    {                                                                                              \
+        g_cont_calls.push_back({#id, count});                                                      \
+        uint32_t rc = ymap_xo_oc_plat_##model##_duck_map_container(ctx, node, count, out);         \
+        if (g_cont_fails != #id)                                                                   \
+            return rc;                                                                             \
+        g_cont_fails.clear(); /* once */                                                           \
+        return g_cont_result;                                                                      \
+    }
+RECORDING_CONT_(varnokzemzqinvmgroper, inventory_entity_attributes)
+RECORDING_CONT_(varnokzemzqinvmgroper, inventory_attributes_nodeid)
+RECORDING_CONT_(varnokzemzqinvmgrcfg, inventoryconfigurations)
 
 namespace {
 
@@ -252,11 +283,68 @@ TEST(OperReply, ListMapperResultDropsThatEntityOrEndsTheWalk)
     }
 }
 
+// The OpenConfig adds of a run, in order, below "/components/component/",
+// "[+]" marking a new list entry; the failed add itself is left out.
+std::vector<std::string> oc_adds(const ocptest::Run &run)
+{
+    static const std::string kRoot = "/components/component/";
+    std::vector<std::string> out;
+    for (size_t i : calls(run, "tesk_map_datatree_add_path_flagged")) {
+        const std::string &line = run.journal[i];
+        if (line.find(" (injected)") != std::string::npos)
+            continue;
+        size_t p = line.find(" path=") + 6;
+        std::string path = line.substr(p, line.find(' ', p) - p);
+        if (path.compare(0, kRoot.size(), kRoot) == 0)
+            path = path.substr(kRoot.size());
+        if (line.find(" new_list_instance=1") != std::string::npos)
+            path += "[+]";
+        size_t v = line.find(" value=") + 7;
+        out.push_back(path + "=" + line.substr(v, line.find(" source_op=", v) - v));
+    }
+    return out;
+}
+
+std::string full_entity(const std::string &n)
+{
+    return "<entity><name>" + n + "</name><attributes><inv-basic-bag>"
+           "<serial-number>S</serial-number><description>D</description></inv-basic-bag>"
+           "<inv-asset-bag><manufacturer-assembly-number>P</manufacturer-assembly-number>"
+           "</inv-asset-bag></attributes><subentities>"
+           "<subentity><subentity-name>S" + n + "1</subentity-name><name>" + n + "1</name>"
+           "</subentity><subentity><name>" + n + "2</name></subentity></subentities></entity>";
+}
+
+// What a fully walked entity adds, up to (not with) its nth add.
+std::vector<std::string> entity_adds(const std::string &n, size_t upto = 10)
+{
+    std::vector<std::string> all = {"name=" + n,
+                                    "state/serial-no=S",
+                                    "state/description=D",
+                                    "state/part-no=P",
+                                    "subcomponents/subcomponent[+]=(sel)",
+                                    "subcomponents/subcomponent/config/name=S" + n + "1",
+                                    "subcomponents/subcomponent/state/name=S" + n + "1",
+                                    "subcomponents/subcomponent/name=" + n + "1",
+                                    "subcomponents/subcomponent[+]=(sel)",
+                                    "subcomponents/subcomponent/name=" + n + "2"};
+    all.resize(std::min(upto, all.size()));
+    return all;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 struct BelowCase {
     const char *what;
-    uint32_t rc;                  // what the first entity's name add returns
+    const char *fails;            // OpenConfig path whose first add fails, or the
+                                  // container mapper answering instead ("cont:")
+    uint32_t rc;                  // what it answers
     uint32_t result;              // what the entry returns
-    bool second_entity_walked;
+    std::vector<std::string> adds;
 };
 
 void PrintTo(const BelowCase &c, std::ostream *os)
@@ -270,25 +358,51 @@ TEST_P(FailureBelowAnEntry, EndsThatEntryOrTheWalk)
 {
     const BelowCase &c = GetParam();
     ocptest::Run run;
-    tesk_fault_add("tesk_map_datatree_add_path_flagged", "/components/component/name", 1, c.rc);
-    ocptest::reply(run, kOper,
-                   inventory("<entity><name>A</name><subentities><subentity><name>A1</name>"
-                             "</subentity></subentities></entity>"
-                             "<entity><name>B</name><subentities><subentity><name>B1</name>"
-                             "</subentity></subentities></entity>"),
-                   journaled());
+    std::string fails = c.fails;
+    if (fails.compare(0, 5, "cont:") == 0) {
+        g_cont_fails = fails.substr(5);
+        g_cont_result = c.rc;
+    } else {
+        tesk_fault_add("tesk_map_datatree_add_path_flagged", c.fails, 1, c.rc);
+    }
+    ocptest::reply(run, kOper, inventory(full_entity("A") + full_entity("B")), journaled());
+    g_cont_fails.clear();
     EXPECT_EQ(run.rc, c.result);
     expect_balanced(run);
-    std::vector<std::string> sub = name_adds(run, "/components/component/subcomponents/subcomponent/name");
-    EXPECT_EQ(sub, c.second_entity_walked ? std::vector<std::string>{"B1"}
-                                          : std::vector<std::string>{});
-    EXPECT_EQ(calls(run, "tesk_map_search_or_add_list").size(), c.second_entity_walked ? 2u : 1u);
+    EXPECT_EQ(oc_adds(run), c.adds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, FailureBelowAnEntry,
-                         ::testing::Values(BelowCase{"skip", RC_SKIP, 0, true},
-                                           BelowCase{"other", kFailure, kFailure, false}),
-                         [](const auto &info) { return std::string(info.param.what); });
+// RC_SKIP below an entry ends that entry's walk (its own or a subentity's),
+// through every container in between, and from a list mapper drops that
+// entry; any other code ends the whole walk.
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FailureBelowAnEntry,
+    ::testing::Values(
+        BelowCase{"skip_at_the_key", "/components/component/name", RC_SKIP, 0, entity_adds("B")},
+        BelowCase{"skip_in_a_bag", "/components/component/state/serial-no", RC_SKIP, 0,
+                  entity_adds("A", 1) + entity_adds("B")},
+        BelowCase{"skip_from_a_container_mapper", "cont:inventory_entity_attributes", RC_SKIP, 0,
+                  entity_adds("A", 1) + entity_adds("B")},
+        BelowCase{"skip_in_a_subentity", "subcomponent/state/name", RC_SKIP, 0,
+                  entity_adds("A", 6) + std::vector<std::string>{
+                                            "subcomponents/subcomponent[+]=(sel)",
+                                            "subcomponents/subcomponent/name=A2"} +
+                      entity_adds("B")},
+        BelowCase{"skip_from_the_subentity_list_mapper", "subcomponents/subcomponent", RC_SKIP, 0,
+                  entity_adds("A", 4) + std::vector<std::string>{
+                                            "subcomponents/subcomponent[+]=(sel)",
+                                            "subcomponents/subcomponent/name=A2"} +
+                      entity_adds("B")},
+        BelowCase{"other_from_the_subentity_list_mapper", "subcomponents/subcomponent", kFailure,
+                  kFailure, entity_adds("A", 4)},
+        BelowCase{"other_at_the_key", "/components/component/name", kFailure, kFailure, {}},
+        BelowCase{"other_in_a_bag", "/components/component/state/serial-no", kFailure, kFailure,
+                  entity_adds("A", 1)},
+        BelowCase{"other_from_a_container_mapper", "cont:inventory_entity_attributes", kFailure,
+                  kFailure, entity_adds("A", 1)},
+        BelowCase{"other_in_a_subentity", "subcomponent/state/name", kFailure, kFailure,
+                  entity_adds("A", 6)}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 struct TreeCase {
     const char *what;
@@ -440,6 +554,99 @@ TEST_P(EitherTree, NameWithoutValueAddsANamelessLeaf)
     EXPECT_EQ(name_adds(run, "/components/component/name"), std::vector<std::string>{"(sel)"});
 }
 
+// The reply with a second entry, named B, after the first.
+std::string with_second_entry(const std::string &reply)
+{
+    size_t start = reply.find("<entity>");
+    size_t end = reply.find("</entity>") + 9;
+    std::string second = reply.substr(start, end - start);
+    second.replace(second.find("<name>A</name>"), 14, "<name>B</name>");
+    return std::string(reply).insert(end, second);
+}
+
+TEST_P(EitherTree, SkipFromCurrentListNodeDropsOnlyThatEntry)
+{
+    const TreeCase &c = GetParam();
+    ocptest::Run run;
+    tesk_fault_add("tesk_map_update_current_list_node", c.list_path.c_str(), 1, RC_SKIP);
+    ocptest::reply(run, c.entry, with_second_entry(c.reply), journaled());
+    EXPECT_EQ(run.rc, 0u);
+    expect_balanced(run);
+    EXPECT_EQ(name_adds(run, "/components/component/name"), std::vector<std::string>{"B"});
+    EXPECT_EQ(calls(run, "tesk_add_to_output_list_ctx").size(), 2u) << "A is listed all the same";
+    EXPECT_EQ(calls(run, "tesk_remove_from_output_list_ctx").size(), 2u);
+}
+
+TEST_P(EitherTree, OnlyWhatTheOutputListTookIsTakenOff)
+{
+    const TreeCase &c = GetParam();
+    // A refused add, and one that the 8-bit count shows no rise for (255 to 0):
+    // that entry is not counted as listed, so it is not taken off.
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "count wraps");
+        static ocptest::Entry entry;
+        entry = c.entry;
+        ocptest::Run run;
+        if (refused)
+            tesk_fault_add("tesk_add_to_output_list_ctx", nullptr, 1, kFailure);
+        auto call = refused ? entry : +[](tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out) {
+            ctx->request->output_list_count = 255;
+            return entry(ctx, node, out);
+        };
+        ocptest::reply(run, call, with_second_entry(c.reply), journaled());
+        EXPECT_EQ(run.rc, 0u);
+        EXPECT_EQ(name_adds(run, "/components/component/name"),
+                  (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(calls(run, "tesk_add_to_output_list_ctx").size(), 2u);
+        std::vector<size_t> off = calls(run, "tesk_remove_from_output_list_ctx");
+        ASSERT_EQ(off.size(), 1u) << "only B";
+        EXPECT_GT(off[0], calls(run, "tesk_add_to_output_list_ctx")[1]);
+        EXPECT_EQ(tesk_ctx_output_list_size(&run.ctx), refused ? 0u : 1u);
+    }
+}
+
+TEST_P(EitherTree, RootTagIsNotTested)
+{
+    const TreeCase &c = GetParam();
+    ocptest::Run run;
+    std::string reply = c.reply;
+    std::string root = c.entry == kOper ? "inventory" : "inventory-configurations";
+    reply.replace(reply.find("<" + root + " "), root.size() + 1, "<stock");
+    reply.replace(reply.rfind("</" + root + ">"), root.size() + 3, "</stock>");
+    ocptest::reply(run, c.entry, reply, journaled());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(name_adds(run, "/components/component/name"), std::vector<std::string>{"A"});
+}
+
+TEST_P(EitherTree, ContainersAndListEntriesEnterTheHierarchyByKind)
+{
+    const TreeCase &c = GetParam();
+    ocptest::Run run;
+    std::string reply = c.reply;
+    if (c.entry == kOper)
+        reply.replace(reply.find("</entity>"), 9,
+                      "<attributes><inv-basic-bag><serial-number>S</serial-number></inv-basic-bag>"
+                      "<threshold><minor-hi><thresh-bag><threshold-value>1</threshold-value>"
+                      "</thresh-bag></minor-hi></threshold>"
+                      "<node-id h:children-valid=\"false\"><node-id>5</node-id></node-id>"
+                      "</attributes><subentities><subentity><name>S</name></subentity>"
+                      "</subentities></entity>");
+    ocptest::reply(run, c.entry, reply, journaled());
+    EXPECT_EQ(run.rc, 0u);
+    std::vector<std::string> entered;
+    for (size_t i : calls(run, "tesk_map_add_to_node_hierarchy"))
+        entered.push_back(ocptest::journal_field(run.journal[i], "tag") + " " +
+                          ocptest::journal_field(run.journal[i], "kind"));
+    std::vector<std::string> expected =
+        c.entry == kOper
+            ? std::vector<std::string>{"inventory 1",  "entities 1",   "entity 2",
+                                       "attributes 1", "inv-basic-bag 1", "threshold 1",
+                                       "minor-hi 1",   "thresh-bag 1", "node-id 1",
+                                       "subentities 1", "subentity 2"}
+            : std::vector<std::string>{"inventory-configurations 1", "entity 2"};
+    EXPECT_EQ(entered, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Trees, EitherTree,
     ::testing::Values(TreeCase{"oper", kOper, inventory("<entity><name>A</name></entity>"),
@@ -497,21 +704,6 @@ TEST(OperReply, XpathErrorNodesAreFlaggedOnlyWhereTested)
         EXPECT_EQ((run.req.request_flags & REQ_XPATH_ERROR) != 0, c.flagged);
         EXPECT_EQ(name_adds(run, "/components/component/name").size(), 0u) << "journal off";
     }
-}
-
-TEST(OperReply, ContainerWithoutValidChildrenIsEnteredAndLeft)
-{
-    ocptest::Run run;
-    ocptest::reply(run, kOper,
-                   inventory("<entity><name>A</name><attributes>"
-                             "<node-id h:children-valid=\"false\"><node-id>5</node-id></node-id>"
-                             "</attributes></entity>"),
-                   journaled());
-    EXPECT_EQ(run.rc, 0u);
-    expect_balanced(run);
-    EXPECT_EQ(calls(run, "tesk_map_add_to_node_hierarchy", {"tag=node-id"}).size(), 1u);
-    EXPECT_EQ(calls(run, "tesk_map_remove_from_node_hierarchy", {"tag=node-id"}).size(), 1u);
-    EXPECT_EQ(count_of(loggers(run, "Start"), kPfx + "lvla_inventory_nodeid_nodeid"), 0u);
 }
 
 TEST(CfgReply, EntitiesStartComponentsOnEveryOperationCode)
@@ -611,6 +803,92 @@ TEST(CfgReply, UnrecognisedChildrenAndXpathErrorNodes)
     EXPECT_EQ(run.count("TRC:got xpath error node "), 0u);
     EXPECT_EQ(run.req.request_flags & REQ_XPATH_ERROR, 0u);
     EXPECT_EQ(name_adds(run, "/components/component/name"), std::vector<std::string>{"A"});
+}
+
+TEST(OperReply, ContainerMapperIsHandedTheChildCountInUse)
+{
+    struct Case {
+        const char *what;
+        std::string node_id; // the node-id container
+        bool cut_array;      // children-valid clear and no child array either
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {"valid", "<node-id><node-id>5</node-id><spare/></node-id>", false, 2},
+        {"not valid", "<node-id h:children-valid=\"false\"><node-id>5</node-id></node-id>", false,
+         0},
+        {"not valid, no array", "<node-id h:children-valid=\"false\"><node-id>5</node-id></node-id>",
+         true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_cont_calls.clear();
+        ocptest::Run run;
+        static bool cut;
+        cut = c.cut_array;
+        auto entry = +[](tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out) {
+            if (cut)
+                ocptest::find(node, "entities/entity/attributes/node-id")->children = nullptr;
+            return kOper(ctx, node, out);
+        };
+        ocptest::reply(run, entry,
+                       inventory("<entity><name>A</name><attributes>" + c.node_id +
+                                 "<spare/></attributes></entity>"),
+                       journaled());
+        EXPECT_EQ(run.rc, 0u);
+        expect_balanced(run);
+        EXPECT_EQ(run.count("ERR:Failed to get subtrees!"), 0u);
+        ASSERT_EQ(g_cont_calls.size(), 2u);
+        EXPECT_EQ(g_cont_calls[0].mapper, "inventory_entity_attributes");
+        EXPECT_EQ(g_cont_calls[0].count, 2u);
+        EXPECT_EQ(g_cont_calls[1].mapper, "inventory_attributes_nodeid");
+        EXPECT_EQ(g_cont_calls[1].count, c.count);
+        // The container is entered and left; children that are not valid are not walked.
+        EXPECT_EQ(calls(run, "tesk_map_add_to_node_hierarchy", {"tag=node-id"}).size(), 1u);
+        EXPECT_EQ(calls(run, "tesk_map_remove_from_node_hierarchy", {"tag=node-id"}).size(), 1u);
+        EXPECT_EQ(count_of(loggers(run, "Start"), kPfx + "lvla_inventory_nodeid_nodeid"),
+                  c.count ? 1u : 0u);
+    }
+}
+
+TEST(CfgReply, RootWithoutValidChildrenIsEnteredAndMapsNothing)
+{
+    g_cont_calls.clear();
+    ocptest::Run run;
+    std::string reply = configurations("<entity><name>A</name></entity>");
+    reply.replace(reply.find(">"), 1, " h:children-valid=\"false\">");
+    ocptest::reply(run, kCfg, reply, journaled());
+    EXPECT_EQ(run.rc, 0u);
+    expect_balanced(run);
+    ASSERT_EQ(g_cont_calls.size(), 1u);
+    EXPECT_EQ(g_cont_calls[0].count, 0u);
+    EXPECT_EQ(calls(run, "tesk_map_add_to_node_hierarchy").size(), 1u);
+    EXPECT_TRUE(calls(run, "tesk_map_datatree_add_path_flagged").empty());
+}
+
+TEST(OperReply, DeletedSubentityHandsItsEditOperationToTheSubcomponent)
+{
+    ocptest::Run run;
+    ocptest::reply(run, kOper,
+                   "<inventory xmlns=\"" + kOperNs +
+                       "\" xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\"><entities>"
+                       "<entity><name>A</name><subentities>"
+                       "<subentity nc:operation=\"delete\"><name>S1</name></subentity>"
+                       "<subentity nc:operation=\"remove\"><name>S2</name></subentity>"
+                       "<subentity><name>S3</name></subentity>"
+                       "</subentities></entity></entities></inventory>",
+                   journaled());
+    EXPECT_EQ(run.rc, 0u);
+    std::vector<std::string> sources;
+    for (size_t i : calls(run, "tesk_map_datatree_add_path_flagged",
+                          {"path=/components/component/subcomponents/subcomponent "}))
+        sources.push_back(ocptest::journal_field(run.journal[i], "source_op"));
+    EXPECT_EQ(sources, (std::vector<std::string>{"3", "4", "-"}));
+    // The names carry none.
+    EXPECT_EQ(calls(run, "tesk_map_datatree_add_path_flagged",
+                    {"path=/components/component/subcomponents/subcomponent/name ", "source_op=-"})
+                  .size(),
+              3u);
 }
 
 } // namespace

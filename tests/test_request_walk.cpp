@@ -929,16 +929,10 @@ TEST(RequestMappers, KeyNameIsKeptBounded)
     EXPECT_STREQ(list.req.component_name, "");
 }
 
-TEST(RequestMappers, FailedAddIsReported)
+// A failed key add, the first of the configuration pair too, is the key
+// mapper's result: held by the failure sweep (test_failure_sweep.cpp).
+TEST(RequestMappers, NameConversionOfNoNodeIsNone)
 {
-    for (unsigned nth : {1u, 2u}) {
-        SCOPED_TRACE(nth);
-        Req run;
-        tesk_fault_add(kAdd, "/inventory-configurations/entity/name", nth, kFault);
-        walk(run, comps("<component><name>X</name></component>"), OP_READ_CONFIG);
-        EXPECT_EQ(run.rc, kFault); // the first key add as well as the second
-        tesk_fault_clear();
-    }
     EXPECT_EQ(oc_plat_to_zq_inv_name_conv(nullptr, nullptr, nullptr), nullptr);
 }
 
