@@ -50,6 +50,10 @@ void call(Run &run, Entry entry, const std::string &xml, const Options &opt,
     settings.trace = opt.trace;
     ocpmap::begin_call(settings, &run.op, &run.req, &run.ctx);
     run.ctx_live = true;
+    if (opt.gate_levels >= 0)
+        run.ctx._debug_ctx.level_mask = (uint32_t)opt.gate_levels;
+    if (opt.trace_buffer >= 0)
+        run.ctx.trace_buffer_on = (uint32_t)opt.trace_buffer;
 
     tesk_journal_clear();
     tesk_journal_enable(opt.journal ? 1 : 0);

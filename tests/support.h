@@ -16,6 +16,10 @@ struct Options {
     uint32_t config_leaf_options = 0;
     int router_type = 0;
     bool trace = true;   // capture trace and error lines (both levels on, trace buffer on)
+    // Set apart from `trace`: the levels the log gate lets through (bit n: level
+    // n) and the trace-buffer switch (0 or 1); -1 leaves each as `trace` says.
+    int gate_levels = -1;
+    int trace_buffer = -1;
     bool journal = false;
 };
 

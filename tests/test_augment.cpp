@@ -425,6 +425,11 @@ TEST(AugmentReadings, ResultIsTheLastAdd)
          coderc.c_str()},
         {MAN_(psu_outputvoltage), "output-voltage", OP_READ_OPER, "env-sensor-info-xml/value",
          kFault, nullptr},
+        // The slot's result is that of the node-id selection, the class code's only logged.
+        {MAN_(linecard_state_slotid), "slot-id", OP_READ_OPER, "composite-class-code", 0,
+         coderc.c_str()},
+        {MAN_(linecard_state_slotid), "slot-id", OP_READ_CONFIG, "node-id/node-id", kFault,
+         nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fail);
@@ -1204,6 +1209,73 @@ TEST(AugmentWalk, TwoForeignChildrenTheSecondFindsNoName)
     sibling_stub_reset();
 }
 
+// On configuration reads the configuration augments are still mapped, into the
+// operational tree; their state counterparts are not walked.
+TEST(AugmentWalk, ConfigurationAugmentsOnConfigurationReads)
+{
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                     component("X", std::string("<linecard xmlns=\"") + kLinecard +
+                                        "\"><config><power-admin-state>POWER_DISABLED"
+                                        "</power-admin-state></config><state><slot-id/></state>"
+                                        "</linecard><power-supply><config><enabled xmlns=\"" +
+                                        kPsu + "\">true</enabled></config><state><capacity "
+                                        "xmlns=\"" + kPsu + "\"/></state></power-supply>"),
+                     opts(OP_READ_CONFIG));
+    EXPECT_EQ(run.rc, 0u);
+    Strings oper;
+    for (const std::string &line : run.journal)
+        if (line.rfind(kAdd, 0) == 0 &&
+            ocptest::journal_field(line, "ns") ==
+                "http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper")
+            oper.push_back(ocptest::journal_field(line, "path") + "=" +
+                           ocptest::journal_field(line, "value"));
+    const std::string attrs = "/inventory/entities/entity/attributes/";
+    for (const std::string &add : {attrs + "fru-info/power-administrative-state=2",
+                                   attrs + "fru-info/card-administrative-state=1"})
+        EXPECT_NE(std::find(oper.begin(), oper.end(), add), oper.end()) << add;
+    for (const std::string &add : oper) {
+        EXPECT_EQ(add.find("node-id"), std::string::npos) << add;
+        EXPECT_EQ(add.find("power-capacity"), std::string::npos) << add;
+    }
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 2u);
+}
+
+// The key mapper keeps the name on every code, so that the component hook can
+// route by it: a delete by key reaches the sibling's delete function.
+TEST(AugmentWalk, KeptNameRoutesOnEveryCode)
+{
+    struct Case {
+        int router;
+        uint32_t op;
+        bool deleted;
+        const char *name;
+        const char *sibling;
+    } cases[] = {
+        {7, kEditCode, true, "0/0-OpticalChannel0/0/0/1", kOpticalDelete},
+        {17, OP_KEYED_EDIT_1, true, "0/0-Optics0/0/0/1", kTransceiverDelete},
+        {17, OP_READ_CONFIG, false, "0/0-OpticalChannel0/0/0/1", kOpticalEntry},
+        {7, OP_READ_OPER, false, "0/0-Optics0/0/0/1", kTransceiverEntry},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " op " + std::to_string(c.op));
+        sibling_stub_reset();
+        Options o = opts(c.op);
+        o.router_type = c.router;
+        Req run;
+        ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                         std::string("<components xmlns=\"") + kPlatform +
+                             "\" xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\"><component" +
+                             (c.deleted ? " nc:operation=\"delete\"" : "") + "><name>" + c.name +
+                             "</name></component></components>",
+                         o);
+        ASSERT_EQ(sibling_stub_call_count(), 1u);
+        EXPECT_EQ(std::string(sibling_stub_call(0)),
+                  std::string(c.sibling) + " tag=component component=" + c.name);
+    }
+    sibling_stub_reset();
+}
+
 TEST(AugmentWalk, EditOfTheLinecardAugmentIsRefused)
 {
     Req run;
@@ -1296,6 +1368,34 @@ TEST(AugmentHardwarePort, LeafIsUnmappedAndMarked)
         EXPECT_EQ(node->map_state, c.map_state);
         EXPECT_EQ(run.req.filter_flags, c.filter);
     }
+}
+
+// The entry's own namespace is openconfig-platform's: an element of it that is
+// not hardware-port is refused in an edit and ignored, then requested whole, in
+// a read; hardware-port is taken by its tag in any namespace.
+TEST(AugmentHardwarePort, OwnNamespaceIsThePlatformModel)
+{
+    const std::string entry = "ymap_ox_oc_plat_openconfigplatform_augment_lvla_state";
+    const std::string wrapper = "ymap_ox_oc_plat_openconfigplatform_lvla_hardwareport";
+    const std::string hook = "__ymap_ox_oc_plat_openconfigplatform_lvla_state_parse_augments";
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state,
+                     leaf(kPlatform, "port-name", "1"), opts(kEditCode));
+    EXPECT_EQ(run.rc, 0xaaf2ec00u);
+    EXPECT_EQ(run.error_tag, "port-name");
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
+    EXPECT_EQ(walk(run), Strings{entry});
+
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state,
+                     leaf(kPlatform, "port-name"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
+    EXPECT_EQ(walk(run), (Strings{entry, wrapper, hook}));
+
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state,
+                     leaf(kPsu, "hardware-port"), opts());
+    EXPECT_EQ(run.rc, 0x36u);
+    EXPECT_EQ(walk(run), (Strings{entry, wrapper}));
 }
 
 TEST(AugmentHardwarePort, InterfaceStateRequestedWhole)
