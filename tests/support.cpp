@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "mapcall.h"
@@ -126,6 +127,23 @@ void reply(Run &run, Entry entry, const std::string &xml, const Options &opt)
 void request(Run &run, Entry entry, const std::string &xml, const Options &opt)
 {
     call(run, entry, xml, opt, TESK_TREE_REQUEST);
+}
+
+std::string case_name(const char *text)
+{
+    if (!text)
+        return "NoValue";
+    std::string out;
+    bool word = true;
+    for (const char *c = text; *c; c++) {
+        if (!isalnum((unsigned char)*c)) {
+            word = true;
+            continue;
+        }
+        out += word ? (char)toupper((unsigned char)*c) : *c;
+        word = false;
+    }
+    return out;
 }
 
 tesk_tree_t *load(const std::string &xml, std::string *error)

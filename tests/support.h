@@ -57,6 +57,10 @@ using Entry = uint32_t (*)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *);
 void reply(Run &run, Entry entry, const std::string &xml, const Options &opt = {});
 void request(Run &run, Entry entry, const std::string &xml, const Options &opt = {});
 
+// A parameterised case's name from readable text: letters and digits kept,
+// each word begun with a capital; "NoValue" for no text.
+std::string case_name(const char *text);
+
 // Loads an INPUT tree from xml text; NULL and a message on error.
 tesk_tree_t *load(const std::string &xml, std::string *error = nullptr);
 // First node of a finalized tree reached by a path of tags ("components/component/name").

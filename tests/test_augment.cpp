@@ -130,35 +130,48 @@ void check_conversion(Entry conv, const char *tag, const ConvCase &c)
 
 const std::string kUntouched(255, 'x');
 
-TEST(AugmentConversion, PowerAdminStateTable)
+void PrintTo(const ConvCase &c, std::ostream *os)
 {
-    const ConvCase cases[] = {
-        {"POWER_ENABLED", 3, {"1", "3", "4"}, "TRC:Number of ZQ Power Admin state - 3"},
-        {"POWER_ENABLED_LATER", 3, {"1", "3", "4"}, nullptr},
-        {"POWER_DISABLED", 1, {"2", kUntouched}, "TRC:Number of ZQ Power Admin state - 1"},
-        {"POWER_DISABLEDX", 1, {"2"}, nullptr},
-        {"power_enabled", 0, {"", kUntouched},
-         "TRC:Unknown Power admin state - power_enabled, Returning NULL"},
-        {nullptr, 1, {"", kUntouched}, nullptr},
-    };
-    for (const ConvCase &c : cases)
-        check_conversion(run_conversion<oc_plat_to_zq_inv_power_admin_state_conv>,
-                         "power-admin-state", c);
+    *os << (c.value ? c.value : "(no value)");
 }
 
-TEST(AugmentConversion, PowerSupplyEnabledTable)
+class PowerAdminStateTable : public ::testing::TestWithParam<ConvCase> {};
+
+TEST_P(PowerAdminStateTable, CodesOfEveryRow)
 {
-    const ConvCase cases[] = {
-        {"true", 1, {"1", kUntouched}, "TRC:Power state is enabled"},
-        {"trueish", 1, {"1"}, "TRC:Power state is trueish"},
-        {"false", 3, {"2", "3", "4", kUntouched}, "TRC:Power state is disabled"},
-        {"TRUE", 0, {kUntouched}, "ERR:Input received is not expected"},
-        {nullptr, 1, {"", kUntouched}, "TRC:No input received."},
-    };
-    for (const ConvCase &c : cases)
-        check_conversion(run_conversion<oc_plat_to_zq_inv_power_supply_enabled_conv>, "enabled",
-                         c);
+    check_conversion(run_conversion<oc_plat_to_zq_inv_power_admin_state_conv>,
+                     "power-admin-state", GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PowerAdminStateTable,
+    ::testing::Values(
+        ConvCase{"POWER_ENABLED", 3, {"1", "3", "4"}, "TRC:Number of ZQ Power Admin state - 3"},
+        ConvCase{"POWER_ENABLED_LATER", 3, {"1", "3", "4"}, nullptr},
+        ConvCase{"POWER_DISABLED", 1, {"2", kUntouched}, "TRC:Number of ZQ Power Admin state - 1"},
+        ConvCase{"POWER_DISABLEDX", 1, {"2"}, nullptr},
+        ConvCase{"power_enabled", 0, {"", kUntouched},
+                 "TRC:Unknown Power admin state - power_enabled, Returning NULL"},
+        ConvCase{nullptr, 1, {"", kUntouched}, nullptr}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
+
+class PowerSupplyEnabledTable : public ::testing::TestWithParam<ConvCase> {};
+
+TEST_P(PowerSupplyEnabledTable, CodesOfEveryRow)
+{
+    check_conversion(run_conversion<oc_plat_to_zq_inv_power_supply_enabled_conv>, "enabled",
+                     GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PowerSupplyEnabledTable,
+    ::testing::Values(ConvCase{"true", 1, {"1", kUntouched}, "TRC:Power state is enabled"},
+                      ConvCase{"trueish", 1, {"1"}, "TRC:Power state is trueish"},
+                      ConvCase{"false", 3, {"2", "3", "4", kUntouched},
+                               "TRC:Power state is disabled"},
+                      ConvCase{"TRUE", 0, {kUntouched}, "ERR:Input received is not expected"},
+                      ConvCase{nullptr, 1, {"", kUntouched}, "TRC:No input received."}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
 
 TEST(AugmentConversion, LogStartOnlyWherePartsSay)
 {

@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include <string>
 #include <vector>
@@ -22,23 +21,6 @@ using Strings = std::vector<std::string>;
 const std::string kNative = "http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper";
 const std::string kTypes = "http://openconfig.net/yang/platform-types";
 const std::string kPfx = "ymap_xo_oc_plat_varnokzemzqinvmgroper_";
-
-// A gtest name from readable text: letters and digits kept, the rest dropped,
-// each word capitalised.
-std::string case_name(const std::string &text)
-{
-    std::string out;
-    bool upper = true;
-    for (char c : text) {
-        if (isalnum((unsigned char)c)) {
-            out += upper ? (char)toupper((unsigned char)c) : c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return out;
-}
 
 // The functions that logged a trace-buffer line ending in ",<message>", in order.
 Strings logged(const ocptest::Run &run, const std::string &message)
@@ -72,6 +54,29 @@ std::string inventory(const std::string &entities)
 {
     return "<inventory xmlns=\"" + kNative +
            "\" xmlns:h=\"urn:ocplat-map:host\"><entities>" + entities + "</entities></inventory>";
+}
+
+// Walks one entity per text of `attributes` (the inside of its attributes
+// container) and hands back their component entries, in the same order.
+std::vector<tesk_node_t *> components_of(ocptest::Run &run, const Strings &attributes)
+{
+    std::string entities;
+    for (size_t i = 0; i < attributes.size(); i++)
+        entities += "<entity><name>E" + std::to_string(i) + "</name><attributes>" +
+                    attributes[i] + "</attributes></entity>";
+    ocptest::reply(run, ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory, inventory(entities));
+    EXPECT_EQ(run.rc, 0u);
+    std::vector<tesk_node_t *> out;
+    tesk_node_t *list = ocptest::find(tesk_tree_root(run.output), "components");
+    for (uint32_t i = 0; list && i < list->child_count; i++)
+        out.push_back(&list->children[i]);
+    EXPECT_EQ(out.size(), attributes.size());
+    return out;
+}
+
+std::string class_code(uint32_t major, uint32_t sub)
+{
+    return "<composite-class-code>" + std::to_string(major << 16 | sub) + "</composite-class-code>";
 }
 
 // ==== the xpath error test of the 45 leaf wrappers ======================================
@@ -179,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         THRESHOLD_ROWS("minor-hi", "lvla"), THRESHOLD_ROWS("major-hi", "lvlb"),
         THRESHOLD_ROWS("minor-lo", "lvlc"), THRESHOLD_ROWS("major-lo", "lvld"),
         THRESHOLD_ROWS("critical-hi", "lvle"), THRESHOLD_ROWS("critical-lo", "lvlf")),
-    [](const auto &info) { return case_name(info.param.path); });
+    [](const auto &info) { return ocptest::case_name(info.param.path); });
 
 // ==== component types of the class codes =================================================
 
@@ -202,26 +207,20 @@ class ClassTable : public ::testing::TestWithParam<ClassRow> {};
 TEST_P(ClassTable, TypeOfEveryClassOfTheRow)
 {
     const ClassRow &row = GetParam();
-    std::string entities;
+    Strings attributes;
     for (uint32_t sub : row.subs)
-        for (bool fru : {true, false}) {
-            std::string code = std::to_string(row.major << 16 | sub);
-            entities += "<entity><name>" + code + (fru ? "-fru" : "") +
-                        "</name><attributes><inv-basic-bag><composite-class-code>" + code +
-                        "</composite-class-code>" +
-                        (fru ? "<is-field-replaceable-unit>true</is-field-replaceable-unit>" : "") +
-                        "</inv-basic-bag></attributes></entity>";
-        }
+        for (bool fru : {true, false})
+            attributes.push_back(
+                "<inv-basic-bag>" + class_code(row.major, sub) +
+                (fru ? "<is-field-replaceable-unit>true</is-field-replaceable-unit>" : "") +
+                "</inv-basic-bag>");
     ocptest::Run run;
-    ocptest::reply(run, ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory, inventory(entities));
-    EXPECT_EQ(run.rc, 0u);
-    tesk_node_t *components = ocptest::find(tesk_tree_root(run.output), "components");
-    ASSERT_NE(components, nullptr);
-    ASSERT_EQ(components->child_count, 2 * row.subs.size());
-    for (uint32_t i = 0; i < components->child_count; i++) {
-        tesk_node_t *c = &components->children[i];
-        const std::string name = ocptest::find(c, "name")->value;
-        const bool fru = name.find("-fru") != std::string::npos;
+    const std::vector<tesk_node_t *> components = components_of(run, attributes);
+    for (size_t i = 0; i < components.size(); i++) {
+        tesk_node_t *c = components[i];
+        const bool fru = i % 2 == 0;
+        const std::string name = std::to_string(row.major) + "/" + std::to_string(row.subs[i / 2]) +
+                                 (fru ? " replaceable" : "");
         const char *expected = row.type ? row.type : fru ? "FRU" : nullptr;
         tesk_node_t *type = ocptest::find(c, "state/type");
         if (!expected) {
@@ -266,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClassRow{"20", 20, {0}, nullptr}, ClassRow{"21", 21, {0, 1}, nullptr},
         ClassRow{"24 and above", 24, {0, 15}, nullptr}, ClassRow{"25", 25, {0}, nullptr},
         ClassRow{"highest", 0xffff, {0, kAny}, nullptr}),
-    [](const auto &info) { return "Major" + case_name(info.param.name); });
+    [](const auto &info) { return "Major" + ocptest::case_name(info.param.name); });
 
 // ==== the card and power state values ======================================================
 
@@ -286,31 +285,28 @@ class StateTable : public ::testing::TestWithParam<StateRow> {};
 TEST_P(StateTable, ValueOfEveryCodeOfTheRow)
 {
     const StateRow &row = GetParam();
-    std::string entities;
-    for (size_t i = 0; i < row.natives.size(); i++) {
-        const std::string &v = row.natives[i];
-        std::string leaf = v.empty() ? "<" + std::string(row.leaf) + "/>"
-                                     : "<" + std::string(row.leaf) + ">" + v + "</" + row.leaf + ">";
-        entities += "<entity><name>E" + std::to_string(i) +
-                    "</name><attributes><inv-basic-bag><composite-class-code>" +
-                    std::to_string(row.major << 16 | row.sub) +
-                    "</composite-class-code></inv-basic-bag><fru-info>" + leaf +
-                    "</fru-info></attributes></entity>";
-    }
+    Strings attributes;
+    for (const std::string &v : row.natives)
+        attributes.push_back("<inv-basic-bag>" + class_code(row.major, row.sub) +
+                             "</inv-basic-bag><fru-info>" +
+                             (v.empty() ? "<" + std::string(row.leaf) + "/>"
+                                        : "<" + std::string(row.leaf) + ">" + v + "</" +
+                                              row.leaf + ">") +
+                             "</fru-info>");
     ocptest::Run run;
-    ocptest::reply(run, ymap_xo_oc_plat_varnokzemzqinvmgroper_lvla_inventory, inventory(entities));
-    EXPECT_EQ(run.rc, 0u);
-    tesk_node_t *components = ocptest::find(tesk_tree_root(run.output), "components");
-    ASSERT_NE(components, nullptr);
-    ASSERT_EQ(components->child_count, row.natives.size());
-    for (uint32_t i = 0; i < components->child_count; i++)
+    const std::vector<tesk_node_t *> components = components_of(run, attributes);
+    for (size_t i = 0; i < components.size(); i++)
         for (const char *path : row.paths) {
             const std::string what = "native '" + row.natives[i] + "' " + path;
-            tesk_node_t *n = ocptest::find(&components->children[i], path);
+            tesk_node_t *n = ocptest::find(components[i], path);
             ASSERT_NE(n, nullptr) << what;
             EXPECT_STREQ(n->value ? n->value : "", row.oc) << what;
             EXPECT_TRUE(n->mark_flags & MARK_VALUE_NS) << what;
-            EXPECT_EQ(n->value_ns ? n->value_ns : "", kTypes) << what;
+            ASSERT_NE(n->value_ns, nullptr) << what;
+            EXPECT_EQ(n->value_ns, kTypes) << what;
+            EXPECT_STREQ(tesk_strdup_owner(n->value_ns),
+                         "TESK_NS_VARNOK_ZEM_ZQ_INVMGR_OPER_OC_PLATFORM_TYPES")
+                << what;
         }
 }
 
@@ -328,10 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
         StateRow{"disabled", "card-operational-state", 10, 15, {"3"}, "DISABLED", kOperStatus},
         StateRow{"inactive", "card-operational-state", 10, 15,
                  {"0", "1", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
-                  "17", "18", "22", "1000", "4294967295", "-1"},
+                  "17", "18", "22", "1000", "4294967295", "-1", "x"},
                  "INACTIVE", kOperStatus},
         StateRow{"no value", "card-operational-state", 10, 15, {""}, "", kOperStatus}),
-    [](const auto &info) { return case_name(info.param.name); });
+    [](const auto &info) { return ocptest::case_name(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     PowerAdminState, StateTable,
@@ -341,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"0", "2", "5", "6", "1000", "-1"}, "POWER_DISABLED", kPowerAdmin},
                       StateRow{"no value", "power-administrative-state", 10, 15, {""}, "",
                                kPowerAdmin}),
-    [](const auto &info) { return case_name(info.param.name); });
+    [](const auto &info) { return ocptest::case_name(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Enabled, StateTable,
@@ -349,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                                kEnabled},
                       StateRow{"disabled", "card-administrative-state", 6, 7,
                                {"0", "2", "3", "4", "4294967296", "-1", ""}, "false", kEnabled}),
-    [](const auto &info) { return case_name(info.param.name); });
+    [](const auto &info) { return ocptest::case_name(info.param.name); });
 
 // ==== generated mappers and the hand-written ones they hand over to ========================
 
@@ -423,6 +419,6 @@ INSTANTIATE_TEST_SUITE_P(
         THRESH_NOOP_("lvlf"),
         FWD_(THRESH_LEAF_("lvlf", "thresholdnotificationenabled"), ALARM_("status"),
              ALARM_("severity_critical"))),
-    [](const auto &info) { return case_name(info.param.generated); });
+    [](const auto &info) { return ocptest::case_name(info.param.generated); });
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -24,22 +23,6 @@ using Strings = std::vector<std::string>;
 
 const std::string kPlatform = "http://openconfig.net/yang/platform";
 const std::string kPfx = "ymap_ox_oc_plat_openconfigplatform";
-
-// A gtest name from readable text: letters and digits kept, each word capitalised.
-std::string case_name(const std::string &text)
-{
-    std::string out;
-    bool upper = true;
-    for (char c : text) {
-        if (isalnum((unsigned char)c)) {
-            out += upper ? (char)toupper((unsigned char)c) : c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return out;
-}
 
 // The functions of the request side that logged "Start", in order.
 Strings started(const ocptest::Run &run)
@@ -179,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         HAND_("subcomponents/subcomponent/config/name", "lvlc_components_config_name"),
         GENERATED_("subcomponents/subcomponent/state/name", "lvlc_components_state_name"),
         DEFAULT_("hardware-port", "lvla_hardwareport")),
-    [](const auto &info) { return case_name(info.param.path); });
+    [](const auto &info) { return ocptest::case_name(info.param.path); });
 
 // ==== generated mappers and the hand-written ones they hand over to =========================
 
@@ -232,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
              "lvla_components_state_temperature_alarmthreshold"),
         FWD_("lvla_components_temperature_alarmseverity",
              "lvla_components_state_temperature_alarmseverity")),
-    [](const auto &info) { return case_name(info.param.generated + kPfx.size() + 6); });
+    [](const auto &info) { return ocptest::case_name(info.param.generated + kPfx.size() + 6); });
 
 INSTANTIATE_TEST_SUITE_P(
     Augments, RequestForwarder,
@@ -251,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         AUG_FWD_("psu", "lvla_outputvoltage", "psu_outputvoltage"),
         AUG_FWD_("psu", "lvla_outputpower", "psu_outputpower"),
         AUG_FWD_("fan", "lvla_speed", "fan_state_speed")),
-    [](const auto &info) { return case_name(info.param.generated + kPfx.size()); });
+    [](const auto &info) { return ocptest::case_name(info.param.generated + kPfx.size()); });
 
 // ==== per-kind containers and the component: the augment entries they reach =================
 
@@ -308,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KIND_ROWS_("fabric", {}, {}, {}), KIND_ROWS_("storage", {}, {}, {}),
                       KIND_ROWS_("cpu", {}, {}, {}), KIND_ROWS_("integrated-circuit", {}, {}, {}),
                       KIND_ROWS_("backplane", {}, {}, {})),
-    [](const auto &info) { return case_name(info.param.name); });
+    [](const auto &info) { return ocptest::case_name(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Component, AugmentRoute,
@@ -327,6 +310,6 @@ INSTANTIATE_TEST_SUITE_P(
         RouteRow{"linecard on read config", OP_READ_CONFIG,
                  "<linecard xmlns=\"http://openconfig.net/yang/platform/linecard\"/>",
                  {kLinecardEntry}}),
-    [](const auto &info) { return case_name(info.param.name); });
+    [](const auto &info) { return ocptest::case_name(info.param.name); });
 
 } // namespace

@@ -100,31 +100,37 @@ void check_conversion(Entry conversion, const char *tag, const ConvCase &c)
     EXPECT_EQ(run.count("TRC:End"), 0u);
 }
 
-TEST(TypeConversion, CodesInTheTableOrder)
+void PrintTo(const ConvCase &c, std::ostream *os)
 {
-    const ConvCase cases[] = {
-        {"CHASSIS", 1, {"65536"}},
-        {"BACKPLANE", 1, {"1441792"}},
-        {"POWER_SUPPLY", 1, {"393216"}},
-        {"FAN", 1, {"458752"}},
-        {"SENSOR", 7, {"720896", "720897", "720898", "720899", "720900", "720902", "720901"}},
-        {"LINECARD", 1, {"655375"}},
-        {"PORT", 1, {"983040"}},
-        {"TRANSCEIVER", 1, {"655374"}},
-        {"CPU", 4, {"655366", "655373", "655371", "655372"}},
-        {"OPTICAL_CHANNEL", 1, {"1507329"}},
-        {"CONTROLLER_CARD", 2, {"655376", "655377"}},
-        {"STORAGE", 1, {"655378"}},
-        // a prefix compare: the value may go on after the name, but not precede it
-        {"LINECARD_X", 1, {"655375"}},
-        {"FRU", 1, {""}},
-        {nullptr, 1, {""}},
-        {"linecard", 0, {""}},
-        {"oc-platform-types:LINECARD", 0, {""}},
-    };
-    for (const ConvCase &c : cases)
-        check_conversion(run_conversion<oc_plat_to_zq_inv_type_conv>, "type", c);
+    *os << (c.value ? c.value : "(no value)");
 }
+
+class TypeTable : public ::testing::TestWithParam<ConvCase> {};
+
+TEST_P(TypeTable, CodesInTheTableOrder)
+{
+    check_conversion(run_conversion<oc_plat_to_zq_inv_type_conv>, "type", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TypeTable,
+    ::testing::Values(
+        ConvCase{"CHASSIS", 1, {"65536"}}, ConvCase{"BACKPLANE", 1, {"1441792"}},
+        ConvCase{"POWER_SUPPLY", 1, {"393216"}}, ConvCase{"FAN", 1, {"458752"}},
+        ConvCase{"SENSOR",
+                 7,
+                 {"720896", "720897", "720898", "720899", "720900", "720902", "720901"}},
+        ConvCase{"LINECARD", 1, {"655375"}}, ConvCase{"PORT", 1, {"983040"}},
+        ConvCase{"TRANSCEIVER", 1, {"655374"}},
+        ConvCase{"CPU", 4, {"655366", "655373", "655371", "655372"}},
+        ConvCase{"OPTICAL_CHANNEL", 1, {"1507329"}},
+        ConvCase{"CONTROLLER_CARD", 2, {"655376", "655377"}},
+        ConvCase{"STORAGE", 1, {"655378"}},
+        // a prefix compare: the value may go on after the name, but not precede it
+        ConvCase{"LINECARD_X", 1, {"655375"}}, ConvCase{"FRU", 1, {""}},
+        ConvCase{nullptr, 1, {""}}, ConvCase{"linecard", 0, {""}},
+        ConvCase{"oc-platform-types:LINECARD", 0, {""}}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
 
 TEST(TypeConversion, TracesEachCodeAndTheCount)
 {
@@ -154,21 +160,28 @@ TEST(TypeConversion, TracesEachCodeAndTheCount)
     EXPECT_EQ(run.messages(), Strings{"TRC:Start"});
 }
 
-TEST(OperStateConversion, StatesInTheTableOrder)
-{
-    const ConvCase cases[] = {
-        {"ACTIVE", 5, {"2", "4", "19", "20", "21"}},
-        {"INACTIVE",
-         15,
-         {"1", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18"}},
-        {"DISABLED", 1, {"3"}},
-        {"ACTIVE_STANDBY", 5, {"2", "4", "19", "20", "21"}},
-        {nullptr, 1, {""}},
-        {"active", 0, {""}},
-    };
-    for (const ConvCase &c : cases)
-        check_conversion(run_conversion<oc_plat_to_zq_inv_oper_state_conv>, "oper-status", c);
+class OperStateTable : public ::testing::TestWithParam<ConvCase> {};
 
+TEST_P(OperStateTable, StatesInTheTableOrder)
+{
+    check_conversion(run_conversion<oc_plat_to_zq_inv_oper_state_conv>, "oper-status",
+                     GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OperStateTable,
+    ::testing::Values(
+        ConvCase{"ACTIVE", 5, {"2", "4", "19", "20", "21"}},
+        ConvCase{"INACTIVE",
+                 15,
+                 {"1", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17",
+                  "18"}},
+        ConvCase{"DISABLED", 1, {"3"}}, ConvCase{"ACTIVE_STANDBY", 5, {"2", "4", "19", "20", "21"}},
+        ConvCase{nullptr, 1, {""}}, ConvCase{"active", 0, {""}}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
+
+TEST(OperStateConversion, Traces)
+{
     Req run;
     ocptest::request(run, run_conversion<oc_plat_to_zq_inv_oper_state_conv>,
                      leaf("oper-status", "DISABLED"));

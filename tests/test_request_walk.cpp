@@ -950,6 +950,7 @@ TEST(RequestEdit, NoKeysExitIsSkippedInsideWalkAlls)
     Req root;
     walk(root, comps("", R"( nc:operation="delete")"), OP_KEYED_EDIT_1, true);
     EXPECT_EQ(root.rc, RC_OK);
+    ASSERT_FALSE(adds_of(root).empty());
     EXPECT_EQ(adds_of(root).front(), "/inventory-configurations/entity (sel) 4 1");
 
     Req holder;
