@@ -68,8 +68,9 @@ ocptest::Options at(uint32_t op)
 
 struct LeafRow {
     const char *path;    // below /components/component
-    const char *wrapper; // after the model's prefix and "_"
+    const char *wrapper; // after the prefix ymap_ox_oc_plat_openconfigplatform
     const char *mapper;  // the function that answers the wrapper's call, as it logs
+    const char *xml = nullptr; // an augment leaf: the component's children that hold it
 };
 
 void PrintTo(const LeafRow &r, std::ostream *os) { *os << r.path; }
@@ -83,7 +84,11 @@ TEST_P(RequestLeaf, ReachesItsWrapperAndMapper)
     const LeafRow &row = GetParam();
     const std::string path = row.path;
     ocptest::Run run;
-    if (path == "hardware-port") {
+    if (row.xml) {
+        ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                         components(std::string("<component><name>X</name>") + row.xml +
+                                    "</component>"));
+    } else if (path == "hardware-port") {
         ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state,
                          "<hardware-port xmlns=\"" + kPlatform + "\"/>");
     } else {
@@ -109,16 +114,25 @@ TEST_P(RequestLeaf, ReachesItsWrapperAndMapper)
                                     inner + "</component>"));
     }
     const Strings s = started(run);
-    const std::string wrapper = kPfx + "_" + row.wrapper;
+    const std::string wrapper = kPfx + row.wrapper;
     auto it = std::find(s.begin(), s.end(), wrapper);
     ASSERT_NE(it, s.end()) << testing::PrintToString(s);
     ASSERT_NE(it + 1, s.end());
     EXPECT_EQ(*(it + 1), row.mapper);
 }
 
-#define GENERATED_(path, w) LeafRow{path, w, "__ymap_ox_oc_plat_openconfigplatform_leaf_" w}
-#define HAND_(path, w) LeafRow{path, w, "ymap_ox_oc_plat_openconfigplatform_leaf_" w}
-#define DEFAULT_(path, w) LeafRow{path, w, "ymap_ox_oc_plat_openconfigplatform_duck_map_leaf"}
+#define GENERATED_(path, w) LeafRow{path, "_" w, "__ymap_ox_oc_plat_openconfigplatform_leaf_" w}
+#define HAND_(path, w) LeafRow{path, "_" w, "ymap_ox_oc_plat_openconfigplatform_leaf_" w}
+#define DEFAULT_(path, w) \
+    LeafRow{path, "_" w, "ymap_ox_oc_plat_openconfigplatform_duck_map_leaf"}
+// An augment leaf: its model's wrapper and generated mapper, reached through the
+// hooks and the augment entries.
+#define AUGMENT_(path, model, w, xml) \
+    LeafRow{path, model "_" w, "__ymap_ox_oc_plat_openconfigplatform" model "_leaf_" w, xml}
+#define NS_(model) " xmlns=\"http://openconfig.net/yang/platform/" model "\""
+#define PSU_STATE_(tag, w) \
+    AUGMENT_("power-supply/state/" tag, "psu", w, \
+             "<power-supply><state><" tag NS_("psu") "/></state></power-supply>")
 
 INSTANTIATE_TEST_SUITE_P(
     Leaves, RequestLeaf,
@@ -161,7 +175,27 @@ INSTANTIATE_TEST_SUITE_P(
         HAND_("subcomponents/subcomponent/name", "lvla_components_subcomponent_name"),
         HAND_("subcomponents/subcomponent/config/name", "lvlc_components_config_name"),
         GENERATED_("subcomponents/subcomponent/state/name", "lvlc_components_state_name"),
-        DEFAULT_("hardware-port", "lvla_hardwareport")),
+        DEFAULT_("hardware-port", "lvla_hardwareport"),
+        AUGMENT_("linecard/config/power-admin-state", "linecard",
+                 "lvla_linecard_config_poweradminstate",
+                 "<linecard" NS_("linecard") "><config><power-admin-state/></config></linecard>"),
+        AUGMENT_("linecard/state/power-admin-state", "linecard",
+                 "lvla_linecard_state_poweradminstate",
+                 "<linecard" NS_("linecard") "><state><power-admin-state/></state></linecard>"),
+        AUGMENT_("linecard/state/slot-id", "linecard", "lvla_linecard_state_slotid",
+                 "<linecard" NS_("linecard") "><state><slot-id/></state></linecard>"),
+        AUGMENT_("power-supply/config/enabled", "psu", "lvla_enabled",
+                 "<power-supply><config><enabled" NS_("psu") "/></config></power-supply>"),
+        PSU_STATE_("enabled", "lvlb_enabled"), PSU_STATE_("capacity", "lvla_capacity"),
+        PSU_STATE_("input-current", "lvla_inputcurrent"),
+        PSU_STATE_("input-voltage", "lvla_inputvoltage"),
+        PSU_STATE_("output-current", "lvla_outputcurrent"),
+        PSU_STATE_("output-voltage", "lvla_outputvoltage"),
+        PSU_STATE_("output-power", "lvla_outputpower"),
+        AUGMENT_("state/entity-id", "ext", "lvla_entityid",
+                 "<state><entity-id" NS_("extension") "/></state>"),
+        AUGMENT_("fan/state/speed", "fan", "lvla_speed",
+                 "<fan><state><speed" NS_("fan") "/></state></fan>")),
     [](const auto &info) { return ocptest::case_name(info.param.path); });
 
 // ==== generated mappers and the hand-written ones they hand over to =========================
