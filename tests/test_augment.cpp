@@ -934,78 +934,106 @@ void give_siblings_results()
     sibling_stub_set_result(kTransceiverDelete, 0x404);
 }
 
-TEST(AugmentComponentHook, RoutingTable)
+constexpr const char *kOpticalName = "0/0-OpticalChannel0/0/0/1";
+constexpr const char *kTransceiverName = "0/0-Optics0/0/0/1";
+
+struct RouteCase {
+    int router;
+    uint32_t op;
+    const char *ns;
+    bool deleted;
+    const char *name;
+    Strings calls;
+    uint32_t rc;
+    const char *error_tag;
+    const char *trace; // a routing trace logged, or NULL for none
+};
+
+std::string route_name(const RouteCase &c)
 {
-    const char *O = "0/0-OpticalChannel0/0/0/1";
-    const char *T = "0/0-Optics0/0/0/1";
+    const std::string name = c.name;
+    const char *ns = c.ns == kPlatform    ? "Platform"
+                     : c.ns == kLinecard  ? "Linecard"
+                     : c.ns == kTerminal  ? "TerminalDevice"
+                                          : "Transceiver";
+    return "Router" + std::to_string(c.router) +
+           (c.op == OP_READ_OPER ? "Read" : c.op == OP_READ_CONFIG ? "ReadConfig" : "Edit") + ns +
+           (c.deleted ? "Delete" : "") +
+           (name == kOpticalName       ? "OpticalChannelName"
+            : name == kTransceiverName ? "TransceiverName"
+            : name.empty()             ? "EmptyName"
+                                       : "OtherName");
+}
+
+void PrintTo(const RouteCase &c, std::ostream *os) { *os << route_name(c); }
+
+class ComponentHookRouting : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(ComponentHookRouting, RoutingTable)
+{
+    const RouteCase &c = GetParam();
     const std::string del = " xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\" "
                             "nc:operation=\"delete\"";
-    struct Case {
-        int router;
-        uint32_t op;
-        const char *ns;
-        bool deleted;
-        const char *name;
-        Strings calls;
-        uint32_t rc;
-        const char *error_tag;
-        const char *trace; // a routing trace logged, or NULL for none
-    };
-    const Case cases[] = {
-        {0, OP_READ_OPER, kPlatform, false, O, {"linecard"}, 0, "", nullptr},
-        {17, OP_READ_OPER, kPlatform, false, O, {"linecard", kOpticalEntry}, 0x101, "", nullptr},
-        {7, OP_READ_OPER, kPlatform, false, "", {"linecard", kOpticalEntry, kTransceiverEntry},
-         0x202, "", nullptr},
-        {7, OP_READ_CONFIG, kPlatform, false, T, {"linecard", kTransceiverEntry}, 0x202, "",
-         nullptr},
-        {7, OP_READ_OPER, kPlatform, false, "0/RP0", {"linecard"}, 0, "", nullptr},
-        {7, OP_READ_OPER, kLinecard, false, O, {"linecard"}, 0, "", nullptr},
-        {7, OP_READ_OPER, kTerminal, false, T, {}, 0x10, "", nullptr},
-        {7, OP_READ_OPER, kTerminal, false, "", {kOpticalEntry}, 0x101, "", nullptr},
-        {7, OP_READ_OPER, kTerminal, false, O, {kOpticalEntry}, 0x101, "",
-         "optical channel"},
-        {17, OP_READ_OPER, kTransceiver, false, T, {kTransceiverEntry}, 0x202, "",
-         "transceiver"},
-        {17, OP_READ_OPER, kTransceiver, false, O, {}, 0x10, "", nullptr},
-        {17, kEditCode, kPlatform, true, O, {kOpticalDelete}, 0x303, "component", nullptr},
-        {7, kEditCode, kPlatform, true, T, {kTransceiverDelete}, 0x404, "component", nullptr},
-        {17, kEditCode, kPlatform, false, T, {kTransceiverEntry}, 0x202, "component", nullptr},
-        {7, kEditCode, kPlatform, false, "", {}, 0x10, "component", nullptr},
-        {7, kEditCode, kPlatform, false, "0/RP0", {}, 0xaaf2f600u, "component", nullptr},
-        {7, kEditCode, kTransceiver, false, O, {}, 0x10, "", "transceiver"},
-        {7, kEditCode, kTerminal, true, O, {kOpticalEntry}, 0x101, "", "optical channel"},
-        {7, kEditCode, kTerminal, false, "", {}, 0x10, "", "optical channel"},
-        {0, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
-        {7, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
-        {0, kEditCode, kTerminal, false, O, {}, 0, "", nullptr},
-        {0, OP_READ_OPER, kTransceiver, false, T, {}, 0, "", nullptr},
-    };
-    for (const Case &c : cases) {
-        std::string tag = c.ns == kPlatform ? "component" : c.ns == kLinecard ? "linecard"
-                                                                               : "channel";
-        SCOPED_TRACE(std::to_string(c.router) + " op " + std::to_string(c.op) + " " + c.ns +
-                     (c.deleted ? " delete " : " ") + c.name);
-        give_siblings_results();
-        g_component_name = c.name;
-        g_name_after = "unset";
-        Options o = opts(c.op);
-        o.router_type = c.router;
-        Req run;
-        std::string xml = "<" + tag + " xmlns=\"" + c.ns + "\"" + (c.deleted ? del : "") + "/>";
-        ocptest::request(run, component_hook, xml, o);
-        EXPECT_EQ(handed_to(run), c.calls);
-        EXPECT_EQ(run.rc, c.rc);
-        EXPECT_EQ(run.error_tag, c.error_tag);
-        EXPECT_EQ(g_name_after, "");
-        size_t routed = run.count(std::string("TRC:SIL: Component Name type ") +
-                                  (c.trace ? c.trace : "optical channel") + ": " + c.name) +
-                        (c.trace ? 0 : run.count(std::string("TRC:SIL: Component Name type ") +
-                                                 "transceiver: " + c.name));
-        EXPECT_EQ(routed, c.trace ? 1u : 0u);
-        EXPECT_EQ(run.count(std::string("TRC:SIL: Component Name: ") + c.name), 1u);
-    }
+    std::string tag = c.ns == kPlatform ? "component" : c.ns == kLinecard ? "linecard"
+                                                                           : "channel";
+    give_siblings_results();
+    g_component_name = c.name;
+    g_name_after = "unset";
+    Options o = opts(c.op);
+    o.router_type = c.router;
+    Req run;
+    std::string xml = "<" + tag + " xmlns=\"" + c.ns + "\"" + (c.deleted ? del : "") + "/>";
+    ocptest::request(run, component_hook, xml, o);
+    EXPECT_EQ(handed_to(run), c.calls);
+    EXPECT_EQ(run.rc, c.rc);
+    EXPECT_EQ(run.error_tag, c.error_tag);
+    EXPECT_EQ(g_name_after, "");
+    size_t routed = run.count(std::string("TRC:SIL: Component Name type ") +
+                              (c.trace ? c.trace : "optical channel") + ": " + c.name) +
+                    (c.trace ? 0 : run.count(std::string("TRC:SIL: Component Name type ") +
+                                             "transceiver: " + c.name));
+    EXPECT_EQ(routed, c.trace ? 1u : 0u);
+    EXPECT_EQ(run.count(std::string("TRC:SIL: Component Name: ") + c.name), 1u);
     sibling_stub_reset();
 }
+
+constexpr const char *O = kOpticalName;
+constexpr const char *T = kTransceiverName;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ComponentHookRouting,
+    ::testing::Values(
+        RouteCase{0, OP_READ_OPER, kPlatform, false, O, {"linecard"}, 0, "", nullptr},
+        RouteCase{17, OP_READ_OPER, kPlatform, false, O, {"linecard", kOpticalEntry}, 0x101, "",
+                  nullptr},
+        RouteCase{7, OP_READ_OPER, kPlatform, false, "",
+                  {"linecard", kOpticalEntry, kTransceiverEntry}, 0x202, "", nullptr},
+        RouteCase{7, OP_READ_CONFIG, kPlatform, false, T, {"linecard", kTransceiverEntry}, 0x202,
+                  "", nullptr},
+        RouteCase{7, OP_READ_OPER, kPlatform, false, "0/RP0", {"linecard"}, 0, "", nullptr},
+        RouteCase{7, OP_READ_OPER, kLinecard, false, O, {"linecard"}, 0, "", nullptr},
+        RouteCase{7, OP_READ_OPER, kTerminal, false, T, {}, 0x10, "", nullptr},
+        RouteCase{7, OP_READ_OPER, kTerminal, false, "", {kOpticalEntry}, 0x101, "", nullptr},
+        RouteCase{7, OP_READ_OPER, kTerminal, false, O, {kOpticalEntry}, 0x101, "",
+                  "optical channel"},
+        RouteCase{17, OP_READ_OPER, kTransceiver, false, T, {kTransceiverEntry}, 0x202, "",
+                  "transceiver"},
+        RouteCase{17, OP_READ_OPER, kTransceiver, false, O, {}, 0x10, "", nullptr},
+        RouteCase{17, kEditCode, kPlatform, true, O, {kOpticalDelete}, 0x303, "component", nullptr},
+        RouteCase{7, kEditCode, kPlatform, true, T, {kTransceiverDelete}, 0x404, "component",
+                  nullptr},
+        RouteCase{17, kEditCode, kPlatform, false, T, {kTransceiverEntry}, 0x202, "component",
+                  nullptr},
+        RouteCase{7, kEditCode, kPlatform, false, "", {}, 0x10, "component", nullptr},
+        RouteCase{7, kEditCode, kPlatform, false, "0/RP0", {}, 0xaaf2f600u, "component", nullptr},
+        RouteCase{7, kEditCode, kTransceiver, false, O, {}, 0x10, "", "transceiver"},
+        RouteCase{7, kEditCode, kTerminal, true, O, {kOpticalEntry}, 0x101, "", "optical channel"},
+        RouteCase{7, kEditCode, kTerminal, false, "", {}, 0x10, "", "optical channel"},
+        RouteCase{0, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
+        RouteCase{7, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
+        RouteCase{0, kEditCode, kTerminal, false, O, {}, 0, "", nullptr},
+        RouteCase{0, OP_READ_OPER, kTransceiver, false, T, {}, 0, "", nullptr}),
+    [](const auto &info) { return route_name(info.param); });
 
 TEST(AugmentComponentHook, AsksThePlatformAfreshForEachRouterType)
 {

@@ -122,12 +122,12 @@ TEST_P(XpathErrorTest, OnlyTheListedWrappersTest)
 }
 
 #define TB_(level) "attributes/threshold/" level "/thresh-bag/"
-#define THRESHOLD_ROWS(level, lvl)                                                          \
-    XpathRow{TB_(level) "threshold-value", lvl "_inventory_threshbag_thresholdvalue", true}, \
-        XpathRow{TB_(level) "threshold-evaluation", lvl "_inventory_threshbag_thresholdevaluation", \
-                 true},                                                                     \
-        XpathRow{TB_(level) "threshold-notification-enabled",                               \
-                 lvl "_inventory_threshbag_thresholdnotificationenabled", true}
+#define TW_(lvl, leaf) lvl "_inventory_threshbag_" leaf
+#define THRESHOLD_ROWS(level, lvl)                                                         \
+    XpathRow{TB_(level) "threshold-value", TW_(lvl, "thresholdvalue"), true},              \
+        XpathRow{TB_(level) "threshold-evaluation", TW_(lvl, "thresholdevaluation"), true}, \
+        XpathRow{TB_(level) "threshold-notification-enabled",                              \
+                 TW_(lvl, "thresholdnotificationenabled"), true}
 
 INSTANTIATE_TEST_SUITE_P(
     Wrappers, XpathErrorTest,
@@ -341,8 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Enabled, StateTable,
-    ::testing::Values(StateRow{"enabled", "card-administrative-state", 6, 0, {"1", "01", "4294967297"}, "true",
-                               kEnabled},
+    ::testing::Values(StateRow{"enabled", "card-administrative-state", 6, 0,
+                               {"1", "01", "4294967297"}, "true", kEnabled},
                       StateRow{"disabled", "card-administrative-state", 6, 7,
                                {"0", "2", "3", "4", "4294967296", "-1", ""}, "false", kEnabled}),
     [](const auto &info) { return ocptest::case_name(info.param.name); });
@@ -389,6 +389,8 @@ TEST_P(ReplyForwarder, HandsTheLeafToItsOwnMapper)
 #define THRESH_NOOP_(lvl)                                           \
     ForwardRow{"leaf_" THRESH_LEAF_(lvl, "thresholdvalue"), {}},     \
         ForwardRow{"leaf_" THRESH_LEAF_(lvl, "thresholdevaluation"), {}}
+#define THRESH_NONE_(lvl) \
+    THRESH_NOOP_(lvl), ForwardRow{"leaf_" THRESH_LEAF_(lvl, "thresholdnotificationenabled"), {}}
 #define ALARM_(x) "man_leaf_lvla_inventory_threshold_threshbag_alarm_" x
 
 INSTANTIATE_TEST_SUITE_P(
@@ -409,13 +411,13 @@ INSTANTIATE_TEST_SUITE_P(
         MAN_FWD_("lvla_inventory_envsensorinfo_interval"),
         MAN_FWD_("lvla_inventory_nodeid_nodeid"),
         FWD_("lvla_inventory_vmnodeid_vmnodeid", "man_leaf_lvla_vmnodeid_vmnodeid"),
-        THRESH_NOOP_("lvla"), ForwardRow{"leaf_" THRESH_LEAF_("lvla", "thresholdnotificationenabled"), {}},
-        THRESH_NOOP_("lvlb"), ForwardRow{"leaf_" THRESH_LEAF_("lvlb", "thresholdnotificationenabled"), {}},
+        THRESH_NONE_("lvla"),
+        THRESH_NONE_("lvlb"),
         THRESH_NOOP_("lvlc"),
         FWD_(THRESH_LEAF_("lvlc", "thresholdnotificationenabled"), ALARM_("severity_minor")),
         THRESH_NOOP_("lvld"),
         FWD_(THRESH_LEAF_("lvld", "thresholdnotificationenabled"), ALARM_("severity_major")),
-        THRESH_NOOP_("lvle"), ForwardRow{"leaf_" THRESH_LEAF_("lvle", "thresholdnotificationenabled"), {}},
+        THRESH_NONE_("lvle"),
         THRESH_NOOP_("lvlf"),
         FWD_(THRESH_LEAF_("lvlf", "thresholdnotificationenabled"), ALARM_("status"),
              ALARM_("severity_critical"))),

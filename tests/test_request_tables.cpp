@@ -96,9 +96,8 @@ TEST_P(RequestLeaf, ReachesItsWrapperAndMapper)
         std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
         std::string tag = path.substr(slash + 1);
         // A list's key names its entry; any other leaf is selected.
-        std::string leaf = tag == "name" && (parent.empty() || parent.find('/') == std::string::npos)
-                               ? "<name>K</name>"
-                               : "<" + tag + "/>";
+        const bool key = tag == "name" && parent.find('/') == std::string::npos;
+        std::string leaf = key ? "<name>K</name>" : "<" + tag + "/>";
         std::string inner;
         if (parent == "properties/property" || parent == "subcomponents/subcomponent")
             inner = nested(parent, leaf);
@@ -109,9 +108,9 @@ TEST_P(RequestLeaf, ReachesItsWrapperAndMapper)
                     nested(parent.substr(27), leaf) + "</subcomponent></subcomponents>";
         else
             inner = nested(parent, leaf);
+        const std::string named = path == "name" ? "" : "<name>X</name>";
         ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
-                         components("<component>" + std::string(path == "name" ? "" : "<name>X</name>") +
-                                    inner + "</component>"));
+                         components("<component>" + named + inner + "</component>"));
     }
     const Strings s = started(run);
     const std::string wrapper = kPfx + row.wrapper;

@@ -438,44 +438,57 @@ const Strings kAllLevels = {"minor-lo", "minor-hi",    "major-lo",
                             "major-hi", "critical-lo", "critical-hi"};
 const Strings kFlags = {"threshold-evaluation", "threshold-notification-enabled"};
 
-TEST(AlarmSeverity, SeverityPicksItsTwoLevels)
+struct SeverityCase {
+    const char *value; // NULL: a leaf without value
+    Strings adds;
+    const char *trace;
+};
+
+void PrintTo(const SeverityCase &c, std::ostream *os)
 {
-    struct Case {
-        const char *value;
-        Strings adds;
-        const char *trace;
-    };
-    const Case cases[] = {
-        {"MAJOR", thresholds({"major-lo", "major-hi"}, kFlags, "=true"),
-         "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for major_lo and major_hi"},
-        {"MAJORITY", thresholds({"major-lo", "major-hi"}, kFlags, "=true"), nullptr},
-        {"MINOR", thresholds({"minor-lo", "minor-hi"}, kFlags, "=true"),
-         "TRC:Mapping the req to thresh_eval and thresh_notif_enabled for minor_lo and minor_hi"},
-        {"CRITICAL", thresholds({"critical-lo", "critical-hi"}, kFlags, "=true"),
-         "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for critical_lo and "
-         "critical_hi"},
-        {"WARNING", thresholds({}, {}, ""), "TRC:Mapping to lower model not available. Ignoring"},
-        {"UNKNOWN", thresholds({}, {}, ""), "TRC:Mapping to lower model not available. Ignoring"},
-        {"minor", thresholds({}, {}, ""), "TRC:Unknown Alarm severtity, Ignoring"},
-        {nullptr, thresholds(kAllLevels, kFlags, ""),
-         "TRC:No input received. Mapping the req to thresh_eval and thresh_notif_enabled for "
-         "all the thresholds"},
-    };
-    for (const Case &c : cases) {
-        Req run;
-        ocptest::request(run, MAN_(state_temperature_alarmseverity),
-                         leaf("alarm-severity", c.value), opts());
-        SCOPED_TRACE(c.value ? c.value : "(no value)");
-        EXPECT_EQ(run.rc, 0u);
-        EXPECT_EQ(adds(run), c.adds);
-        if (c.trace) {
-            EXPECT_EQ(run.count(c.trace), 1u);
-        }
-        if (c.value) {
-            EXPECT_EQ(run.count(std::string("TRC:OC alarm severity - ") + c.value), 1u);
-        }
+    *os << (c.value ? c.value : "(no value)");
+}
+
+class AlarmSeverityTable : public ::testing::TestWithParam<SeverityCase> {};
+
+TEST_P(AlarmSeverityTable, SeverityPicksItsTwoLevels)
+{
+    const SeverityCase &c = GetParam();
+    Req run;
+    ocptest::request(run, MAN_(state_temperature_alarmseverity), leaf("alarm-severity", c.value),
+                     opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(adds(run), c.adds);
+    if (c.trace) {
+        EXPECT_EQ(run.count(c.trace), 1u);
+    }
+    if (c.value) {
+        EXPECT_EQ(run.count(std::string("TRC:OC alarm severity - ") + c.value), 1u);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AlarmSeverityTable,
+    ::testing::Values(
+        SeverityCase{"MAJOR", thresholds({"major-lo", "major-hi"}, kFlags, "=true"),
+                     "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for major_lo and "
+                     "major_hi"},
+        SeverityCase{"MAJORITY", thresholds({"major-lo", "major-hi"}, kFlags, "=true"), nullptr},
+        SeverityCase{"MINOR", thresholds({"minor-lo", "minor-hi"}, kFlags, "=true"),
+                     "TRC:Mapping the req to thresh_eval and thresh_notif_enabled for minor_lo and "
+                     "minor_hi"},
+        SeverityCase{"CRITICAL", thresholds({"critical-lo", "critical-hi"}, kFlags, "=true"),
+                     "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for critical_lo "
+                     "and critical_hi"},
+        SeverityCase{"WARNING", thresholds({}, {}, ""),
+                     "TRC:Mapping to lower model not available. Ignoring"},
+        SeverityCase{"UNKNOWN", thresholds({}, {}, ""),
+                     "TRC:Mapping to lower model not available. Ignoring"},
+        SeverityCase{"minor", thresholds({}, {}, ""), "TRC:Unknown Alarm severtity, Ignoring"},
+        SeverityCase{nullptr, thresholds(kAllLevels, kFlags, ""),
+                     "TRC:No input received. Mapping the req to thresh_eval and "
+                     "thresh_notif_enabled for all the thresholds"}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
 
 TEST(AlarmStatusAndThreshold, AllSixLevels)
 {

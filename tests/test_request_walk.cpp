@@ -840,8 +840,8 @@ TEST(RequestWalk, ListNodeOpAfterEachListMapperCall)
         size_t nth;
         uint32_t op;
     } cases[] = {
-        {"entry walked as it came", "<property><config/></property>", {}, "components_property_config",
-         0, 0},
+        {"entry walked as it came", "<property><config/></property>", {},
+         "components_property_config", 0, 0},
         {"deleted entry, not rewritten", R"(<property nc:operation="delete"><config/></property>)",
          {}, "components_property_config", 0, 0},
         {"deleted holder hands the list over as a removal", "", {}, "components_property_config", 0,
