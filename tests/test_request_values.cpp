@@ -810,41 +810,51 @@ std::string first_logger(const Req &run)
     return line.substr(at, line.find(':', at) - at);
 }
 
-TEST(GeneratedMappers, DirectStateLeavesOnReadsOnly)
-{
-    const std::pair<const char *, const char *> leaves[] = {
-        {"lvla_components_state_name", "inv-basic-bag/name"},
-        {"lvla_components_state_id", "inv-basic-bag/unique-id"},
-        {"lvla_components_state_description", "inv-basic-bag/description"},
-        {"lvla_components_state_mfgname", "inv-basic-bag/manufacturer-name"},
-        {"lvla_components_state_hardwareversion", "inv-basic-bag/hardware-revision"},
-        {"lvla_components_state_firmwareversion", "inv-basic-bag/firmware-revision"},
-        {"lvla_components_state_softwareversion", "inv-basic-bag/software-revision"},
-        {"lvla_components_state_serialno", "inv-basic-bag/serial-number"},
-        {"lvla_components_state_partno", "inv-asset-bag/manufacturer-assembly-number"},
-        {"lvla_components_state_removable", "inv-basic-bag/is-field-replaceable-unit"},
-        {"lvlc_components_state_name", "subentities/subentity/subentity-name"},
-    };
-    for (const auto &[name, path] : leaves) {
-        SCOPED_TRACE(name);
-        Entry mapper = mapper_named(leaf_mapper(name));
-        Req run;
-        ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_READ_CONFIG));
-        EXPECT_EQ(adds(run), Strings{std::string(path) + "=abc"});
-        EXPECT_EQ(first_logger(run), "__" + leaf_mapper(name));
-        ocptest::request(run, mapper, leaf("x", nullptr), opts());
-        EXPECT_EQ(adds(run), Strings{path});
-        ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_KEYED_EDIT_1));
-        EXPECT_EQ(run.rc, 0u);
-        EXPECT_EQ(adds(run), Strings{});
-        EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
+struct DirectLeaf {
+    const char *mapper; // after ymap_ox_oc_plat_openconfigplatform_leaf_
+    const char *path;   // of the native leaf, below the entity
+};
 
-        tesk_fault_add(kAdd, nullptr, 1, kFault);
-        ocptest::request(run, mapper, leaf("x", "abc"), opts());
-        EXPECT_EQ(run.rc, kFault);
-        EXPECT_EQ(errors(run), 0u); // the framework's code goes up unlogged
-    }
+void PrintTo(const DirectLeaf &d, std::ostream *os) { *os << d.mapper; }
+
+class DirectStateLeaf : public ::testing::TestWithParam<DirectLeaf> {};
+
+TEST_P(DirectStateLeaf, NativeLeafOnReadsOnly)
+{
+    const DirectLeaf &d = GetParam();
+    Entry mapper = mapper_named(leaf_mapper(d.mapper));
+    Req run;
+    ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_READ_CONFIG));
+    EXPECT_EQ(adds(run), Strings{std::string(d.path) + "=abc"});
+    EXPECT_EQ(first_logger(run), "__" + leaf_mapper(d.mapper));
+    ocptest::request(run, mapper, leaf("x", nullptr), opts());
+    EXPECT_EQ(adds(run), Strings{d.path});
+    ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_KEYED_EDIT_1));
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
+
+    tesk_fault_add(kAdd, nullptr, 1, kFault);
+    ocptest::request(run, mapper, leaf("x", "abc"), opts());
+    EXPECT_EQ(run.rc, kFault);
+    EXPECT_EQ(errors(run), 0u); // the framework's code goes up unlogged
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DirectStateLeaf,
+    ::testing::Values(
+        DirectLeaf{"lvla_components_state_name", "inv-basic-bag/name"},
+        DirectLeaf{"lvla_components_state_id", "inv-basic-bag/unique-id"},
+        DirectLeaf{"lvla_components_state_description", "inv-basic-bag/description"},
+        DirectLeaf{"lvla_components_state_mfgname", "inv-basic-bag/manufacturer-name"},
+        DirectLeaf{"lvla_components_state_hardwareversion", "inv-basic-bag/hardware-revision"},
+        DirectLeaf{"lvla_components_state_firmwareversion", "inv-basic-bag/firmware-revision"},
+        DirectLeaf{"lvla_components_state_softwareversion", "inv-basic-bag/software-revision"},
+        DirectLeaf{"lvla_components_state_serialno", "inv-basic-bag/serial-number"},
+        DirectLeaf{"lvla_components_state_partno", "inv-asset-bag/manufacturer-assembly-number"},
+        DirectLeaf{"lvla_components_state_removable", "inv-basic-bag/is-field-replaceable-unit"},
+        DirectLeaf{"lvlc_components_state_name", "subentities/subentity/subentity-name"}),
+    [](const auto &info) { return ocptest::case_name(info.param.mapper); });
 
 TEST(GeneratedMappers, PropertyLeavesAreUnmapped)
 {
