@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "mapcall.h"
@@ -50,6 +51,10 @@ void call(Run &run, Entry entry, const std::string &xml, const Options &opt,
     settings.trace = opt.trace;
     ocpmap::begin_call(settings, &run.op, &run.req, &run.ctx);
     run.ctx_live = true;
+    if (opt.gate_levels >= 0)
+        run.ctx._debug_ctx.level_mask = (uint32_t)opt.gate_levels;
+    if (opt.trace_buffer >= 0)
+        run.ctx.trace_buffer_on = (uint32_t)opt.trace_buffer;
 
     tesk_journal_clear();
     tesk_journal_enable(!opt.journal        ? TESK_JOURNAL_OFF
@@ -124,6 +129,23 @@ void reply(Run &run, Entry entry, const std::string &xml, const Options &opt)
 void request(Run &run, Entry entry, const std::string &xml, const Options &opt)
 {
     call(run, entry, xml, opt, TESK_TREE_REQUEST);
+}
+
+std::string case_name(const char *text)
+{
+    if (!text)
+        return "NoValue";
+    std::string out;
+    bool word = true;
+    for (const char *c = text; *c; c++) {
+        if (!isalnum((unsigned char)*c)) {
+            word = true;
+            continue;
+        }
+        out += word ? (char)toupper((unsigned char)*c) : *c;
+        word = false;
+    }
+    return out;
 }
 
 tesk_tree_t *load(const std::string &xml, std::string *error)

@@ -16,6 +16,10 @@ struct Options {
     uint32_t config_leaf_options = 0;
     int router_type = 0;
     bool trace = true;   // capture trace and error lines (both levels on, trace buffer on)
+    // Set apart from `trace`: the levels the log gate lets through (bit n: level
+    // n) and the trace-buffer switch (0 or 1); -1 leaves each as `trace` says.
+    int gate_levels = -1;
+    int trace_buffer = -1;
     bool journal = false;
     bool journal_all = false; // with journal: also the pure tests and the log calls
 };
@@ -53,6 +57,10 @@ using Entry = uint32_t (*)(tesk_map_ctx_t *, tesk_node_t *, tesk_node_t *);
 // REQUEST tree. Fails the current test on malformed XML.
 void reply(Run &run, Entry entry, const std::string &xml, const Options &opt = {});
 void request(Run &run, Entry entry, const std::string &xml, const Options &opt = {});
+
+// A parameterised case's name from readable text: letters and digits kept,
+// each word begun with a capital; "NoValue" for no text.
+std::string case_name(const char *text);
 
 // Loads an INPUT tree from xml text; NULL and a message on error.
 tesk_tree_t *load(const std::string &xml, std::string *error = nullptr);

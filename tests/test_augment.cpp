@@ -132,35 +132,48 @@ void check_conversion(Entry conv, const char *tag, const ConvCase &c)
 
 const std::string kUntouched(255, 'x');
 
-TEST(AugmentConversion, PowerAdminStateTable)
+void PrintTo(const ConvCase &c, std::ostream *os)
 {
-    const ConvCase cases[] = {
-        {"POWER_ENABLED", 3, {"1", "3", "4"}, "TRC:Number of ZQ Power Admin state - 3"},
-        {"POWER_ENABLED_LATER", 3, {"1", "3", "4"}, nullptr},
-        {"POWER_DISABLED", 1, {"2", kUntouched}, "TRC:Number of ZQ Power Admin state - 1"},
-        {"POWER_DISABLEDX", 1, {"2"}, nullptr},
-        {"power_enabled", 0, {"", kUntouched},
-         "TRC:Unknown Power admin state - power_enabled, Returning NULL"},
-        {nullptr, 1, {"", kUntouched}, nullptr},
-    };
-    for (const ConvCase &c : cases)
-        check_conversion(run_conversion<oc_plat_to_zq_inv_power_admin_state_conv>,
-                         "power-admin-state", c);
+    *os << (c.value ? c.value : "(no value)");
 }
 
-TEST(AugmentConversion, PowerSupplyEnabledTable)
+class PowerAdminStateTable : public ::testing::TestWithParam<ConvCase> {};
+
+TEST_P(PowerAdminStateTable, CodesOfEveryRow)
 {
-    const ConvCase cases[] = {
-        {"true", 1, {"1", kUntouched}, "TRC:Power state is enabled"},
-        {"trueish", 1, {"1"}, "TRC:Power state is trueish"},
-        {"false", 3, {"2", "3", "4", kUntouched}, "TRC:Power state is disabled"},
-        {"TRUE", 0, {kUntouched}, "ERR:Input received is not expected"},
-        {nullptr, 1, {"", kUntouched}, "TRC:No input received."},
-    };
-    for (const ConvCase &c : cases)
-        check_conversion(run_conversion<oc_plat_to_zq_inv_power_supply_enabled_conv>, "enabled",
-                         c);
+    check_conversion(run_conversion<oc_plat_to_zq_inv_power_admin_state_conv>,
+                     "power-admin-state", GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PowerAdminStateTable,
+    ::testing::Values(
+        ConvCase{"POWER_ENABLED", 3, {"1", "3", "4"}, "TRC:Number of ZQ Power Admin state - 3"},
+        ConvCase{"POWER_ENABLED_LATER", 3, {"1", "3", "4"}, nullptr},
+        ConvCase{"POWER_DISABLED", 1, {"2", kUntouched}, "TRC:Number of ZQ Power Admin state - 1"},
+        ConvCase{"POWER_DISABLEDX", 1, {"2"}, nullptr},
+        ConvCase{"power_enabled", 0, {"", kUntouched},
+                 "TRC:Unknown Power admin state - power_enabled, Returning NULL"},
+        ConvCase{nullptr, 1, {"", kUntouched}, nullptr}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
+
+class PowerSupplyEnabledTable : public ::testing::TestWithParam<ConvCase> {};
+
+TEST_P(PowerSupplyEnabledTable, CodesOfEveryRow)
+{
+    check_conversion(run_conversion<oc_plat_to_zq_inv_power_supply_enabled_conv>, "enabled",
+                     GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PowerSupplyEnabledTable,
+    ::testing::Values(ConvCase{"true", 1, {"1", kUntouched}, "TRC:Power state is enabled"},
+                      ConvCase{"trueish", 1, {"1"}, "TRC:Power state is trueish"},
+                      ConvCase{"false", 3, {"2", "3", "4", kUntouched},
+                               "TRC:Power state is disabled"},
+                      ConvCase{"TRUE", 0, {kUntouched}, "ERR:Input received is not expected"},
+                      ConvCase{nullptr, 1, {"", kUntouched}, "TRC:No input received."}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
 
 TEST(AugmentConversion, LogStartOnlyWherePartsSay)
 {
@@ -453,6 +466,11 @@ TEST(AugmentReadings, ResultIsTheLastAdd)
          coderc.c_str()},
         {MAN_(psu_outputvoltage), "output-voltage", OP_READ_OPER, "env-sensor-info-xml/value",
          kFault, nullptr},
+        // The slot's result is that of the node-id selection, the class code's only logged.
+        {MAN_(linecard_state_slotid), "slot-id", OP_READ_OPER, "composite-class-code", 0,
+         coderc.c_str()},
+        {MAN_(linecard_state_slotid), "slot-id", OP_READ_CONFIG, "node-id/node-id", kFault,
+         nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fail);
@@ -994,78 +1012,106 @@ void give_siblings_results()
     sibling_stub_set_result(kTransceiverDelete, 0x404);
 }
 
-TEST(AugmentComponentHook, RoutingTable)
+constexpr const char *kOpticalName = "0/0-OpticalChannel0/0/0/1";
+constexpr const char *kTransceiverName = "0/0-Optics0/0/0/1";
+
+struct RouteCase {
+    int router;
+    uint32_t op;
+    const char *ns;
+    bool deleted;
+    const char *name;
+    Strings calls;
+    uint32_t rc;
+    const char *error_tag;
+    const char *trace; // a routing trace logged, or NULL for none
+};
+
+std::string route_name(const RouteCase &c)
 {
-    const char *O = "0/0-OpticalChannel0/0/0/1";
-    const char *T = "0/0-Optics0/0/0/1";
+    const std::string name = c.name;
+    const char *ns = c.ns == kPlatform    ? "Platform"
+                     : c.ns == kLinecard  ? "Linecard"
+                     : c.ns == kTerminal  ? "TerminalDevice"
+                                          : "Transceiver";
+    return "Router" + std::to_string(c.router) +
+           (c.op == OP_READ_OPER ? "Read" : c.op == OP_READ_CONFIG ? "ReadConfig" : "Edit") + ns +
+           (c.deleted ? "Delete" : "") +
+           (name == kOpticalName       ? "OpticalChannelName"
+            : name == kTransceiverName ? "TransceiverName"
+            : name.empty()             ? "EmptyName"
+                                       : "OtherName");
+}
+
+void PrintTo(const RouteCase &c, std::ostream *os) { *os << route_name(c); }
+
+class ComponentHookRouting : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(ComponentHookRouting, RoutingTable)
+{
+    const RouteCase &c = GetParam();
     const std::string del = " xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\" "
                             "nc:operation=\"delete\"";
-    struct Case {
-        int router;
-        uint32_t op;
-        const char *ns;
-        bool deleted;
-        const char *name;
-        Strings calls;
-        uint32_t rc;
-        const char *error_tag;
-        const char *trace; // a routing trace logged, or NULL for none
-    };
-    const Case cases[] = {
-        {0, OP_READ_OPER, kPlatform, false, O, {"linecard"}, 0, "", nullptr},
-        {17, OP_READ_OPER, kPlatform, false, O, {"linecard", kOpticalEntry}, 0x101, "", nullptr},
-        {7, OP_READ_OPER, kPlatform, false, "", {"linecard", kOpticalEntry, kTransceiverEntry},
-         0x202, "", nullptr},
-        {7, OP_READ_CONFIG, kPlatform, false, T, {"linecard", kTransceiverEntry}, 0x202, "",
-         nullptr},
-        {7, OP_READ_OPER, kPlatform, false, "0/RP0", {"linecard"}, 0, "", nullptr},
-        {7, OP_READ_OPER, kLinecard, false, O, {"linecard"}, 0, "", nullptr},
-        {7, OP_READ_OPER, kTerminal, false, T, {}, 0x10, "", nullptr},
-        {7, OP_READ_OPER, kTerminal, false, "", {kOpticalEntry}, 0x101, "", nullptr},
-        {7, OP_READ_OPER, kTerminal, false, O, {kOpticalEntry}, 0x101, "",
-         "optical channel"},
-        {17, OP_READ_OPER, kTransceiver, false, T, {kTransceiverEntry}, 0x202, "",
-         "transceiver"},
-        {17, OP_READ_OPER, kTransceiver, false, O, {}, 0x10, "", nullptr},
-        {17, kEditCode, kPlatform, true, O, {kOpticalDelete}, 0x303, "component", nullptr},
-        {7, kEditCode, kPlatform, true, T, {kTransceiverDelete}, 0x404, "component", nullptr},
-        {17, kEditCode, kPlatform, false, T, {kTransceiverEntry}, 0x202, "component", nullptr},
-        {7, kEditCode, kPlatform, false, "", {}, 0x10, "component", nullptr},
-        {7, kEditCode, kPlatform, false, "0/RP0", {}, 0xaaf2f600u, "component", nullptr},
-        {7, kEditCode, kTransceiver, false, O, {}, 0x10, "", "transceiver"},
-        {7, kEditCode, kTerminal, true, O, {kOpticalEntry}, 0x101, "", "optical channel"},
-        {7, kEditCode, kTerminal, false, "", {}, 0x10, "", "optical channel"},
-        {0, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
-        {7, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
-        {0, kEditCode, kTerminal, false, O, {}, 0, "", nullptr},
-        {0, OP_READ_OPER, kTransceiver, false, T, {}, 0, "", nullptr},
-    };
-    for (const Case &c : cases) {
-        std::string tag = c.ns == kPlatform ? "component" : c.ns == kLinecard ? "linecard"
-                                                                               : "channel";
-        SCOPED_TRACE(std::to_string(c.router) + " op " + std::to_string(c.op) + " " + c.ns +
-                     (c.deleted ? " delete " : " ") + c.name);
-        give_siblings_results();
-        g_component_name = c.name;
-        g_name_after = "unset";
-        Options o = opts(c.op);
-        o.router_type = c.router;
-        Req run;
-        std::string xml = "<" + tag + " xmlns=\"" + c.ns + "\"" + (c.deleted ? del : "") + "/>";
-        ocptest::request(run, component_hook, xml, o);
-        EXPECT_EQ(handed_to(run), c.calls);
-        EXPECT_EQ(run.rc, c.rc);
-        EXPECT_EQ(run.error_tag, c.error_tag);
-        EXPECT_EQ(g_name_after, "");
-        size_t routed = run.count(std::string("TRC:SIL: Component Name type ") +
-                                  (c.trace ? c.trace : "optical channel") + ": " + c.name) +
-                        (c.trace ? 0 : run.count(std::string("TRC:SIL: Component Name type ") +
-                                                 "transceiver: " + c.name));
-        EXPECT_EQ(routed, c.trace ? 1u : 0u);
-        EXPECT_EQ(run.count(std::string("TRC:SIL: Component Name: ") + c.name), 1u);
-    }
+    std::string tag = c.ns == kPlatform ? "component" : c.ns == kLinecard ? "linecard"
+                                                                           : "channel";
+    give_siblings_results();
+    g_component_name = c.name;
+    g_name_after = "unset";
+    Options o = opts(c.op);
+    o.router_type = c.router;
+    Req run;
+    std::string xml = "<" + tag + " xmlns=\"" + c.ns + "\"" + (c.deleted ? del : "") + "/>";
+    ocptest::request(run, component_hook, xml, o);
+    EXPECT_EQ(handed_to(run), c.calls);
+    EXPECT_EQ(run.rc, c.rc);
+    EXPECT_EQ(run.error_tag, c.error_tag);
+    EXPECT_EQ(g_name_after, "");
+    size_t routed = run.count(std::string("TRC:SIL: Component Name type ") +
+                              (c.trace ? c.trace : "optical channel") + ": " + c.name) +
+                    (c.trace ? 0 : run.count(std::string("TRC:SIL: Component Name type ") +
+                                             "transceiver: " + c.name));
+    EXPECT_EQ(routed, c.trace ? 1u : 0u);
+    EXPECT_EQ(run.count(std::string("TRC:SIL: Component Name: ") + c.name), 1u);
     sibling_stub_reset();
 }
+
+constexpr const char *O = kOpticalName;
+constexpr const char *T = kTransceiverName;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ComponentHookRouting,
+    ::testing::Values(
+        RouteCase{0, OP_READ_OPER, kPlatform, false, O, {"linecard"}, 0, "", nullptr},
+        RouteCase{17, OP_READ_OPER, kPlatform, false, O, {"linecard", kOpticalEntry}, 0x101, "",
+                  nullptr},
+        RouteCase{7, OP_READ_OPER, kPlatform, false, "",
+                  {"linecard", kOpticalEntry, kTransceiverEntry}, 0x202, "", nullptr},
+        RouteCase{7, OP_READ_CONFIG, kPlatform, false, T, {"linecard", kTransceiverEntry}, 0x202,
+                  "", nullptr},
+        RouteCase{7, OP_READ_OPER, kPlatform, false, "0/RP0", {"linecard"}, 0, "", nullptr},
+        RouteCase{7, OP_READ_OPER, kLinecard, false, O, {"linecard"}, 0, "", nullptr},
+        RouteCase{7, OP_READ_OPER, kTerminal, false, T, {}, 0x10, "", nullptr},
+        RouteCase{7, OP_READ_OPER, kTerminal, false, "", {kOpticalEntry}, 0x101, "", nullptr},
+        RouteCase{7, OP_READ_OPER, kTerminal, false, O, {kOpticalEntry}, 0x101, "",
+                  "optical channel"},
+        RouteCase{17, OP_READ_OPER, kTransceiver, false, T, {kTransceiverEntry}, 0x202, "",
+                  "transceiver"},
+        RouteCase{17, OP_READ_OPER, kTransceiver, false, O, {}, 0x10, "", nullptr},
+        RouteCase{17, kEditCode, kPlatform, true, O, {kOpticalDelete}, 0x303, "component", nullptr},
+        RouteCase{7, kEditCode, kPlatform, true, T, {kTransceiverDelete}, 0x404, "component",
+                  nullptr},
+        RouteCase{17, kEditCode, kPlatform, false, T, {kTransceiverEntry}, 0x202, "component",
+                  nullptr},
+        RouteCase{7, kEditCode, kPlatform, false, "", {}, 0x10, "component", nullptr},
+        RouteCase{7, kEditCode, kPlatform, false, "0/RP0", {}, 0xaaf2f600u, "component", nullptr},
+        RouteCase{7, kEditCode, kTransceiver, false, O, {}, 0x10, "", "transceiver"},
+        RouteCase{7, kEditCode, kTerminal, true, O, {kOpticalEntry}, 0x101, "", "optical channel"},
+        RouteCase{7, kEditCode, kTerminal, false, "", {}, 0x10, "", "optical channel"},
+        RouteCase{0, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
+        RouteCase{7, kEditCode, kLinecard, false, O, {}, 0xaaf2f600u, "linecard", nullptr},
+        RouteCase{0, kEditCode, kTerminal, false, O, {}, 0, "", nullptr},
+        RouteCase{0, OP_READ_OPER, kTransceiver, false, T, {}, 0, "", nullptr}),
+    [](const auto &info) { return route_name(info.param); });
 
 TEST(AugmentComponentHook, AsksThePlatformAfreshForEachRouterType)
 {
@@ -1312,6 +1358,73 @@ TEST(AugmentWalk, TwoForeignChildrenTheSecondFindsNoName)
     sibling_stub_reset();
 }
 
+// On configuration reads the configuration augments are still mapped, into the
+// operational tree; their state counterparts are not walked.
+TEST(AugmentWalk, ConfigurationAugmentsOnConfigurationReads)
+{
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                     component("X", std::string("<linecard xmlns=\"") + kLinecard +
+                                        "\"><config><power-admin-state>POWER_DISABLED"
+                                        "</power-admin-state></config><state><slot-id/></state>"
+                                        "</linecard><power-supply><config><enabled xmlns=\"" +
+                                        kPsu + "\">true</enabled></config><state><capacity "
+                                        "xmlns=\"" + kPsu + "\"/></state></power-supply>"),
+                     opts(OP_READ_CONFIG));
+    EXPECT_EQ(run.rc, 0u);
+    Strings oper;
+    for (const std::string &line : run.journal)
+        if (line.rfind(kAdd, 0) == 0 &&
+            ocptest::journal_field(line, "ns") ==
+                "http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper")
+            oper.push_back(ocptest::journal_field(line, "path") + "=" +
+                           ocptest::journal_field(line, "value"));
+    const std::string attrs = "/inventory/entities/entity/attributes/";
+    for (const std::string &add : {attrs + "fru-info/power-administrative-state=2",
+                                   attrs + "fru-info/card-administrative-state=1"})
+        EXPECT_NE(std::find(oper.begin(), oper.end(), add), oper.end()) << add;
+    for (const std::string &add : oper) {
+        EXPECT_EQ(add.find("node-id"), std::string::npos) << add;
+        EXPECT_EQ(add.find("power-capacity"), std::string::npos) << add;
+    }
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 2u);
+}
+
+// The key mapper keeps the name on every code, so that the component hook can
+// route by it: a delete by key reaches the sibling's delete function.
+TEST(AugmentWalk, KeptNameRoutesOnEveryCode)
+{
+    struct Case {
+        int router;
+        uint32_t op;
+        bool deleted;
+        const char *name;
+        const char *sibling;
+    } cases[] = {
+        {7, kEditCode, true, "0/0-OpticalChannel0/0/0/1", kOpticalDelete},
+        {17, OP_KEYED_EDIT_1, true, "0/0-Optics0/0/0/1", kTransceiverDelete},
+        {17, OP_READ_CONFIG, false, "0/0-OpticalChannel0/0/0/1", kOpticalEntry},
+        {7, OP_READ_OPER, false, "0/0-Optics0/0/0/1", kTransceiverEntry},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " op " + std::to_string(c.op));
+        sibling_stub_reset();
+        Options o = opts(c.op);
+        o.router_type = c.router;
+        Req run;
+        ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_lvla_components,
+                         std::string("<components xmlns=\"") + kPlatform +
+                             "\" xmlns:nc=\"urn:ietf:params:xml:ns:netconf:base:1.0\"><component" +
+                             (c.deleted ? " nc:operation=\"delete\"" : "") + "><name>" + c.name +
+                             "</name></component></components>",
+                         o);
+        ASSERT_EQ(sibling_stub_call_count(), 1u);
+        EXPECT_EQ(std::string(sibling_stub_call(0)),
+                  std::string(c.sibling) + " tag=component component=" + c.name);
+    }
+    sibling_stub_reset();
+}
+
 TEST(AugmentWalk, EditOfTheLinecardAugmentIsRefused)
 {
     Req run;
@@ -1404,6 +1517,34 @@ TEST(AugmentHardwarePort, LeafIsUnmappedAndMarked)
         EXPECT_EQ(node->map_state, c.map_state);
         EXPECT_EQ(run.req.filter_flags, c.filter);
     }
+}
+
+// The entry's own namespace is openconfig-platform's: an element of it that is
+// not hardware-port is refused in an edit and ignored, then requested whole, in
+// a read; hardware-port is taken by its tag in any namespace.
+TEST(AugmentHardwarePort, OwnNamespaceIsThePlatformModel)
+{
+    const std::string entry = "ymap_ox_oc_plat_openconfigplatform_augment_lvla_state";
+    const std::string wrapper = "ymap_ox_oc_plat_openconfigplatform_lvla_hardwareport";
+    const std::string hook = "__ymap_ox_oc_plat_openconfigplatform_lvla_state_parse_augments";
+    Req run;
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state,
+                     leaf(kPlatform, "port-name", "1"), opts(kEditCode));
+    EXPECT_EQ(run.rc, 0xaaf2ec00u);
+    EXPECT_EQ(run.error_tag, "port-name");
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
+    EXPECT_EQ(walk(run), Strings{entry});
+
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state,
+                     leaf(kPlatform, "port-name"), opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 1u);
+    EXPECT_EQ(walk(run), (Strings{entry, wrapper, hook}));
+
+    ocptest::request(run, ymap_ox_oc_plat_openconfigplatform_augment_lvla_state,
+                     leaf(kPsu, "hardware-port"), opts());
+    EXPECT_EQ(run.rc, 0x36u);
+    EXPECT_EQ(walk(run), (Strings{entry, wrapper}));
 }
 
 TEST(AugmentHardwarePort, InterfaceStateRequestedWhole)

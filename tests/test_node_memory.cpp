@@ -2,6 +2,8 @@
 // database and decoded from the node's memory record.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -151,6 +153,11 @@ TEST_F(NodeMemory, FailuresAddNothingAndReleaseEverything)
              ocptest::memdb_put(kNodeItem, &inv_admin_mempool_data_bag, "total_kb=1");
          },
          "ERR:Failed to decode bag", 3},
+        {"admin record of another format", kAdminId,
+         [] {
+             ocptest::memdb_put(kAdminItem, &node_mem_info_bag, "SystemRAMMemory=1");
+         },
+         "ERR:Failed to decode bag", 3},
         {"admin node id unreadable", 0x03000100,
          [] {
              ocptest::memdb_put("/admin/oper/ipc/gl/inventory/mem/rack/0/location/3000100",
@@ -174,6 +181,7 @@ TEST_F(NodeMemory, FailuresAddNothingAndReleaseEverything)
     }
     // An unreadable node id reads nothing, so nothing is decoded either.
     EXPECT_EQ(bag_stub_decode_calls(), 0u);
+    EXPECT_EQ(ocpmap::mirox_library_last_probe_mode(), R_OK);
 }
 
 TEST_F(NodeMemory, FreeAboveTotalIsNoUsedMemory)
@@ -224,6 +232,7 @@ TEST_F(NodeMemory, FoundLibraryIsNotProbedAgain)
 {
     ocptest::Run first;
     ocptest::reply(first, kOper, vm_node(0x100));
+    EXPECT_EQ(ocpmap::mirox_library_last_probe_mode(), R_OK);
     unsigned probes = ocpmap::mirox_library_probes();
     ocpmap::set_mirox_library_present(false);
     ocptest::Run second;
@@ -281,13 +290,21 @@ TEST(LinecardSlot, NoSlotWithoutALinecardOrAReadableNodeId)
              std::to_string((int)TESK_RC_NOT_FOUND)},
         {"node id with reserved bits", kLinecard, std::to_string(0xfe000300u),
          "ERR:nodeid_extract_fields returned error"},
+        // A node id without value is not even looked at: no class is read.
+        {"node id without value", kLinecard, "", ""},
     };
     for (const auto &c : cases) {
         ocptest::Run run;
         ocptest::reply(run, kOper, linecard(c.class_code, c.node_id), journaled());
         EXPECT_EQ(run.rc, 0u) << c.what;
         EXPECT_TRUE(ocptest::added_values(run, kSlotPath).empty()) << c.what;
-        EXPECT_EQ(run.count(c.message), 1u) << c.what;
+        if (!c.message.empty()) {
+            EXPECT_EQ(run.count(c.message), 1u) << c.what;
+        } else {
+            EXPECT_EQ(run.count("TRC:zq_class_index - " + kLinecard), 0u) << c.what;
+            for (const std::string &line : run.journal)
+                EXPECT_EQ(line.find("leaf=composite-class-code"), std::string::npos) << line;
+        }
     }
 }
 

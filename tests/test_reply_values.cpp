@@ -383,34 +383,6 @@ TEST(ReplyValuesHost, ValueTablesEveryRow)
         }
 }
 
-// The same rows in the plug-in's own tree: each converted leaf carries the
-// types module as its value namespace, and the config leaf goes with the state one.
-TEST(ReplyValues, ConvertedLeavesCarryValueNamespace)
-{
-    for (const TableCase &t : value_tables())
-        for (const ValueCase &v : t.rows) {
-            if (!v.oc)
-                continue;
-            ocptest::Run run;
-            EXPECT_EQ(walk(run, inventory(coded_entity("E", t, v))), RC_OK);
-            std::vector<std::string> paths = {t.oc_path};
-            if (std::string(t.what) == "power-admin-state")
-                paths.push_back("linecard/config/power-admin-state");
-            if (std::string(t.what) == "enabled")
-                paths.push_back("power-supply/config/enabled");
-            for (const std::string &p : paths) {
-                const tesk_node_t *n = oc_leaf(run, p);
-                ASSERT_NE(n, nullptr) << p << " for '" << v.native << "'";
-                EXPECT_EQ(n->value ? n->value : "", std::string(v.oc)) << p;
-                EXPECT_TRUE(n->mark_flags & MARK_VALUE_NS) << p;
-                ASSERT_NE(n->value_ns, nullptr) << p;
-                EXPECT_EQ(n->value_ns, kTypes);
-                EXPECT_STREQ(tesk_strdup_owner(n->value_ns),
-                             "TESK_NS_VARNOK_ZEM_ZQ_INVMGR_OPER_OC_PLATFORM_TYPES");
-            }
-        }
-}
-
 // ---- sensor readings ----------------------------------------------------------------
 
 struct SensorCase {

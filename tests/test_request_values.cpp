@@ -100,31 +100,37 @@ void check_conversion(Entry conversion, const char *tag, const ConvCase &c)
     EXPECT_EQ(run.count("TRC:End"), 0u);
 }
 
-TEST(TypeConversion, CodesInTheTableOrder)
+void PrintTo(const ConvCase &c, std::ostream *os)
 {
-    const ConvCase cases[] = {
-        {"CHASSIS", 1, {"65536"}},
-        {"BACKPLANE", 1, {"1441792"}},
-        {"POWER_SUPPLY", 1, {"393216"}},
-        {"FAN", 1, {"458752"}},
-        {"SENSOR", 7, {"720896", "720897", "720898", "720899", "720900", "720902", "720901"}},
-        {"LINECARD", 1, {"655375"}},
-        {"PORT", 1, {"983040"}},
-        {"TRANSCEIVER", 1, {"655374"}},
-        {"CPU", 4, {"655366", "655373", "655371", "655372"}},
-        {"OPTICAL_CHANNEL", 1, {"1507329"}},
-        {"CONTROLLER_CARD", 2, {"655376", "655377"}},
-        {"STORAGE", 1, {"655378"}},
-        // a prefix compare: the value may go on after the name, but not precede it
-        {"LINECARD_X", 1, {"655375"}},
-        {"FRU", 1, {""}},
-        {nullptr, 1, {""}},
-        {"linecard", 0, {""}},
-        {"oc-platform-types:LINECARD", 0, {""}},
-    };
-    for (const ConvCase &c : cases)
-        check_conversion(run_conversion<oc_plat_to_zq_inv_type_conv>, "type", c);
+    *os << (c.value ? c.value : "(no value)");
 }
+
+class TypeTable : public ::testing::TestWithParam<ConvCase> {};
+
+TEST_P(TypeTable, CodesInTheTableOrder)
+{
+    check_conversion(run_conversion<oc_plat_to_zq_inv_type_conv>, "type", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TypeTable,
+    ::testing::Values(
+        ConvCase{"CHASSIS", 1, {"65536"}}, ConvCase{"BACKPLANE", 1, {"1441792"}},
+        ConvCase{"POWER_SUPPLY", 1, {"393216"}}, ConvCase{"FAN", 1, {"458752"}},
+        ConvCase{"SENSOR",
+                 7,
+                 {"720896", "720897", "720898", "720899", "720900", "720902", "720901"}},
+        ConvCase{"LINECARD", 1, {"655375"}}, ConvCase{"PORT", 1, {"983040"}},
+        ConvCase{"TRANSCEIVER", 1, {"655374"}},
+        ConvCase{"CPU", 4, {"655366", "655373", "655371", "655372"}},
+        ConvCase{"OPTICAL_CHANNEL", 1, {"1507329"}},
+        ConvCase{"CONTROLLER_CARD", 2, {"655376", "655377"}},
+        ConvCase{"STORAGE", 1, {"655378"}},
+        // a prefix compare: the value may go on after the name, but not precede it
+        ConvCase{"LINECARD_X", 1, {"655375"}}, ConvCase{"FRU", 1, {""}},
+        ConvCase{nullptr, 1, {""}}, ConvCase{"linecard", 0, {""}},
+        ConvCase{"oc-platform-types:LINECARD", 0, {""}}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
 
 TEST(TypeConversion, TracesEachCodeAndTheCount)
 {
@@ -154,21 +160,28 @@ TEST(TypeConversion, TracesEachCodeAndTheCount)
     EXPECT_EQ(run.messages(), Strings{"TRC:Start"});
 }
 
-TEST(OperStateConversion, StatesInTheTableOrder)
-{
-    const ConvCase cases[] = {
-        {"ACTIVE", 5, {"2", "4", "19", "20", "21"}},
-        {"INACTIVE",
-         15,
-         {"1", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18"}},
-        {"DISABLED", 1, {"3"}},
-        {"ACTIVE_STANDBY", 5, {"2", "4", "19", "20", "21"}},
-        {nullptr, 1, {""}},
-        {"active", 0, {""}},
-    };
-    for (const ConvCase &c : cases)
-        check_conversion(run_conversion<oc_plat_to_zq_inv_oper_state_conv>, "oper-status", c);
+class OperStateTable : public ::testing::TestWithParam<ConvCase> {};
 
+TEST_P(OperStateTable, StatesInTheTableOrder)
+{
+    check_conversion(run_conversion<oc_plat_to_zq_inv_oper_state_conv>, "oper-status",
+                     GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OperStateTable,
+    ::testing::Values(
+        ConvCase{"ACTIVE", 5, {"2", "4", "19", "20", "21"}},
+        ConvCase{"INACTIVE",
+                 15,
+                 {"1", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17",
+                  "18"}},
+        ConvCase{"DISABLED", 1, {"3"}}, ConvCase{"ACTIVE_STANDBY", 5, {"2", "4", "19", "20", "21"}},
+        ConvCase{nullptr, 1, {""}}, ConvCase{"active", 0, {""}}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
+
+TEST(OperStateConversion, Traces)
+{
     Req run;
     ocptest::request(run, run_conversion<oc_plat_to_zq_inv_oper_state_conv>,
                      leaf("oper-status", "DISABLED"));
@@ -445,44 +458,57 @@ const Strings kAllLevels = {"minor-lo", "minor-hi",    "major-lo",
                             "major-hi", "critical-lo", "critical-hi"};
 const Strings kFlags = {"threshold-evaluation", "threshold-notification-enabled"};
 
-TEST(AlarmSeverity, SeverityPicksItsTwoLevels)
+struct SeverityCase {
+    const char *value; // NULL: a leaf without value
+    Strings adds;
+    const char *trace;
+};
+
+void PrintTo(const SeverityCase &c, std::ostream *os)
 {
-    struct Case {
-        const char *value;
-        Strings adds;
-        const char *trace;
-    };
-    const Case cases[] = {
-        {"MAJOR", thresholds({"major-lo", "major-hi"}, kFlags, "=true"),
-         "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for major_lo and major_hi"},
-        {"MAJORITY", thresholds({"major-lo", "major-hi"}, kFlags, "=true"), nullptr},
-        {"MINOR", thresholds({"minor-lo", "minor-hi"}, kFlags, "=true"),
-         "TRC:Mapping the req to thresh_eval and thresh_notif_enabled for minor_lo and minor_hi"},
-        {"CRITICAL", thresholds({"critical-lo", "critical-hi"}, kFlags, "=true"),
-         "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for critical_lo and "
-         "critical_hi"},
-        {"WARNING", thresholds({}, {}, ""), "TRC:Mapping to lower model not available. Ignoring"},
-        {"UNKNOWN", thresholds({}, {}, ""), "TRC:Mapping to lower model not available. Ignoring"},
-        {"minor", thresholds({}, {}, ""), "TRC:Unknown Alarm severtity, Ignoring"},
-        {nullptr, thresholds(kAllLevels, kFlags, ""),
-         "TRC:No input received. Mapping the req to thresh_eval and thresh_notif_enabled for "
-         "all the thresholds"},
-    };
-    for (const Case &c : cases) {
-        Req run;
-        ocptest::request(run, MAN_(state_temperature_alarmseverity),
-                         leaf("alarm-severity", c.value), opts());
-        SCOPED_TRACE(c.value ? c.value : "(no value)");
-        EXPECT_EQ(run.rc, 0u);
-        EXPECT_EQ(adds(run), c.adds);
-        if (c.trace) {
-            EXPECT_EQ(run.count(c.trace), 1u);
-        }
-        if (c.value) {
-            EXPECT_EQ(run.count(std::string("TRC:OC alarm severity - ") + c.value), 1u);
-        }
+    *os << (c.value ? c.value : "(no value)");
+}
+
+class AlarmSeverityTable : public ::testing::TestWithParam<SeverityCase> {};
+
+TEST_P(AlarmSeverityTable, SeverityPicksItsTwoLevels)
+{
+    const SeverityCase &c = GetParam();
+    Req run;
+    ocptest::request(run, MAN_(state_temperature_alarmseverity), leaf("alarm-severity", c.value),
+                     opts());
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(adds(run), c.adds);
+    if (c.trace) {
+        EXPECT_EQ(run.count(c.trace), 1u);
+    }
+    if (c.value) {
+        EXPECT_EQ(run.count(std::string("TRC:OC alarm severity - ") + c.value), 1u);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AlarmSeverityTable,
+    ::testing::Values(
+        SeverityCase{"MAJOR", thresholds({"major-lo", "major-hi"}, kFlags, "=true"),
+                     "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for major_lo and "
+                     "major_hi"},
+        SeverityCase{"MAJORITY", thresholds({"major-lo", "major-hi"}, kFlags, "=true"), nullptr},
+        SeverityCase{"MINOR", thresholds({"minor-lo", "minor-hi"}, kFlags, "=true"),
+                     "TRC:Mapping the req to thresh_eval and thresh_notif_enabled for minor_lo and "
+                     "minor_hi"},
+        SeverityCase{"CRITICAL", thresholds({"critical-lo", "critical-hi"}, kFlags, "=true"),
+                     "TRC:Mapping the req to thresh_eval andthresh_notif_enabled for critical_lo "
+                     "and critical_hi"},
+        SeverityCase{"WARNING", thresholds({}, {}, ""),
+                     "TRC:Mapping to lower model not available. Ignoring"},
+        SeverityCase{"UNKNOWN", thresholds({}, {}, ""),
+                     "TRC:Mapping to lower model not available. Ignoring"},
+        SeverityCase{"minor", thresholds({}, {}, ""), "TRC:Unknown Alarm severtity, Ignoring"},
+        SeverityCase{nullptr, thresholds(kAllLevels, kFlags, ""),
+                     "TRC:No input received. Mapping the req to thresh_eval and "
+                     "thresh_notif_enabled for all the thresholds"}),
+    [](const auto &info) { return ocptest::case_name(info.param.value); });
 
 TEST(AlarmStatusAndThreshold, AllSixLevels)
 {
@@ -804,41 +830,51 @@ std::string first_logger(const Req &run)
     return line.substr(at, line.find(':', at) - at);
 }
 
-TEST(GeneratedMappers, DirectStateLeavesOnReadsOnly)
-{
-    const std::pair<const char *, const char *> leaves[] = {
-        {"lvla_components_state_name", "inv-basic-bag/name"},
-        {"lvla_components_state_id", "inv-basic-bag/unique-id"},
-        {"lvla_components_state_description", "inv-basic-bag/description"},
-        {"lvla_components_state_mfgname", "inv-basic-bag/manufacturer-name"},
-        {"lvla_components_state_hardwareversion", "inv-basic-bag/hardware-revision"},
-        {"lvla_components_state_firmwareversion", "inv-basic-bag/firmware-revision"},
-        {"lvla_components_state_softwareversion", "inv-basic-bag/software-revision"},
-        {"lvla_components_state_serialno", "inv-basic-bag/serial-number"},
-        {"lvla_components_state_partno", "inv-asset-bag/manufacturer-assembly-number"},
-        {"lvla_components_state_removable", "inv-basic-bag/is-field-replaceable-unit"},
-        {"lvlc_components_state_name", "subentities/subentity/subentity-name"},
-    };
-    for (const auto &[name, path] : leaves) {
-        SCOPED_TRACE(name);
-        Entry mapper = mapper_named(leaf_mapper(name));
-        Req run;
-        ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_READ_CONFIG));
-        EXPECT_EQ(adds(run), Strings{std::string(path) + "=abc"});
-        EXPECT_EQ(first_logger(run), "__" + leaf_mapper(name));
-        ocptest::request(run, mapper, leaf("x", nullptr), opts());
-        EXPECT_EQ(adds(run), Strings{path});
-        ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_KEYED_EDIT_1));
-        EXPECT_EQ(run.rc, 0u);
-        EXPECT_EQ(adds(run), Strings{});
-        EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
+struct DirectLeaf {
+    const char *mapper; // after ymap_ox_oc_plat_openconfigplatform_leaf_
+    const char *path;   // of the native leaf, below the entity
+};
 
-        tesk_fault_add(kAdd, nullptr, 1, kFault);
-        ocptest::request(run, mapper, leaf("x", "abc"), opts());
-        EXPECT_EQ(run.rc, kFault);
-        EXPECT_EQ(errors(run), 0u); // the framework's code goes up unlogged
-    }
+void PrintTo(const DirectLeaf &d, std::ostream *os) { *os << d.mapper; }
+
+class DirectStateLeaf : public ::testing::TestWithParam<DirectLeaf> {};
+
+TEST_P(DirectStateLeaf, NativeLeafOnReadsOnly)
+{
+    const DirectLeaf &d = GetParam();
+    Entry mapper = mapper_named(leaf_mapper(d.mapper));
+    Req run;
+    ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_READ_CONFIG));
+    EXPECT_EQ(adds(run), Strings{std::string(d.path) + "=abc"});
+    EXPECT_EQ(first_logger(run), "__" + leaf_mapper(d.mapper));
+    ocptest::request(run, mapper, leaf("x", nullptr), opts());
+    EXPECT_EQ(adds(run), Strings{d.path});
+    ocptest::request(run, mapper, leaf("x", "abc"), opts(OP_KEYED_EDIT_1));
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(adds(run), Strings{});
+    EXPECT_EQ(run.messages(), (Strings{"TRC:Start", "TRC:End"}));
+
+    tesk_fault_add(kAdd, nullptr, 1, kFault);
+    ocptest::request(run, mapper, leaf("x", "abc"), opts());
+    EXPECT_EQ(run.rc, kFault);
+    EXPECT_EQ(errors(run), 0u); // the framework's code goes up unlogged
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DirectStateLeaf,
+    ::testing::Values(
+        DirectLeaf{"lvla_components_state_name", "inv-basic-bag/name"},
+        DirectLeaf{"lvla_components_state_id", "inv-basic-bag/unique-id"},
+        DirectLeaf{"lvla_components_state_description", "inv-basic-bag/description"},
+        DirectLeaf{"lvla_components_state_mfgname", "inv-basic-bag/manufacturer-name"},
+        DirectLeaf{"lvla_components_state_hardwareversion", "inv-basic-bag/hardware-revision"},
+        DirectLeaf{"lvla_components_state_firmwareversion", "inv-basic-bag/firmware-revision"},
+        DirectLeaf{"lvla_components_state_softwareversion", "inv-basic-bag/software-revision"},
+        DirectLeaf{"lvla_components_state_serialno", "inv-basic-bag/serial-number"},
+        DirectLeaf{"lvla_components_state_partno", "inv-asset-bag/manufacturer-assembly-number"},
+        DirectLeaf{"lvla_components_state_removable", "inv-basic-bag/is-field-replaceable-unit"},
+        DirectLeaf{"lvlc_components_state_name", "subentities/subentity/subentity-name"}),
+    [](const auto &info) { return ocptest::case_name(info.param.mapper); });
 
 TEST(GeneratedMappers, PropertyLeavesAreUnmapped)
 {

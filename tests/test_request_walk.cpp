@@ -27,20 +27,46 @@ constexpr const char *kPrefix = "ymap_ox_oc_plat_openconfigplatform_";
 constexpr const char *kAdd = "tesk_map_datatree_add_path_flagged";
 constexpr uint32_t kFault = 0xaaf2e900u;
 
-// What a container mapper saw when its walker called it.
+// What a container mapper, hook or list mapper saw when its walker called it.
 struct Seen {
     std::string mapper; // after kPrefix and "cont_lvla_"
     std::string tag;    // the node handed over
     uint32_t count, edit_op, walk_all, request_flags, filter_flags, list_delete_mode;
+    uint32_t node_child_count; // the node's own, as the callee sees it
+    bool node_children_valid;
+    uint32_t list_node_op;
 };
 std::vector<Seen> g_seen;
 std::map<std::string, uint32_t> g_cont_result; // mapper -> result instead of the default's
+// mapper -> results of its next calls, taken in turn before g_cont_result
+std::map<std::string, std::vector<uint32_t>> g_cont_results;
+// mapper, hook or list mapper -> filter_flags it leaves behind once it has recorded
+std::map<std::string, uint32_t> g_set_filter;
 
-void record(const char *what, const tesk_map_ctx_t *ctx, const tesk_node_t *node, uint32_t count)
+void record(const char *what, tesk_map_ctx_t *ctx, const tesk_node_t *node, uint32_t count)
 {
-    const tesk_request_t *r = ctx->request;
+    tesk_request_t *r = ctx->request;
     g_seen.push_back({what, node && node->tag ? node->tag : "", count, node ? node->edit_op : 0,
-                      r->walk_all, r->request_flags, r->filter_flags, r->list_delete_mode});
+                      r->walk_all, r->request_flags, r->filter_flags, r->list_delete_mode,
+                      node ? node->child_count : 0,
+                      node && (node->node_flags & NODE_CHILDREN_VALID), ctx->list_node_op});
+    auto set = g_set_filter.find(what);
+    if (set != g_set_filter.end())
+        r->filter_flags = set->second;
+}
+
+// What a recording mapper answers: the next of its queued results, the result
+// forced for it, or the default's.
+uint32_t forced_result(const char *what, uint32_t rc)
+{
+    auto queued = g_cont_results.find(what);
+    if (queued != g_cont_results.end() && !queued->second.empty()) {
+        rc = queued->second.front();
+        queued->second.erase(queued->second.begin());
+        return rc;
+    }
+    auto forced = g_cont_result.find(what);
+    return forced == g_cont_result.end() ? rc : forced->second;
 }
 
 } // namespace
@@ -50,9 +76,7 @@ void record(const char *what, const tesk_map_ctx_t *ctx, const tesk_node_t *node
                                               uint32_t count, tesk_node_t *out)                    \
     {                                                                                              \
         record(#p, ctx, node, count);                                                              \
-        uint32_t rc = OCP_OX(duck_map_container)(ctx, node, count, out);                           \
-        auto forced = g_cont_result.find(#p);                                                      \
-        return forced == g_cont_result.end() ? rc : forced->second;                                \
+        return forced_result(#p, OCP_OX(duck_map_container)(ctx, node, count, out));               \
     }
 OCP_OX_CONTAINERS(RECORDING_CONT_)
 
@@ -68,6 +92,7 @@ OCP_OX_CONTAINERS(RECORDING_CONT_)
 RECORDING_HOOK_(components)
 RECORDING_HOOK_(components_component_subcomponents)
 RECORDING_HOOK_(components_component_integratedcircuit)
+RECORDING_HOOK_(components_fan_config)
 
 // The property list mapper is a default for good too: this one can push the
 // entries of the request list on the itree stack, as a list mapper may.
@@ -85,11 +110,13 @@ extern "C" uint32_t OCP_OX(list_lvla_components_properties_property)(tesk_map_ct
                                                                      tesk_node_t *node,
                                                                      tesk_node_t *out)
 {
+    record("list_components_properties_property", ctx, node, 0);
     if (g_push_instances && node) {
         g_push_instances = false; // once, from the first of the two entries
         tesk_map_util_itree_stack_push(ctx, node, 2, record_instance);
     }
-    return OCP_OX(duck_map_list)(ctx, node, out);
+    return forced_result("list_components_properties_property",
+                         OCP_OX(duck_map_list)(ctx, node, out));
 }
 
 namespace {
@@ -102,6 +129,15 @@ std::string comps(const std::string &inner, const std::string &attrs = "")
            attrs + ">" + inner + "</components>";
 }
 
+// The filter flags the request record holds when the walk starts.
+uint32_t g_preset_filter = 0;
+
+uint32_t preset_entry(tesk_map_ctx_t *ctx, tesk_node_t *node, tesk_node_t *out)
+{
+    ctx->request->filter_flags = g_preset_filter;
+    return OCP_OX(lvla_components)(ctx, node, out);
+}
+
 // Runs the entry; every request must leave the framework's stacks as it found them.
 void walk(Req &run, const std::string &xml, uint32_t op, bool journal = false)
 {
@@ -109,7 +145,10 @@ void walk(Req &run, const std::string &xml, uint32_t op, bool journal = false)
     Options opt;
     opt.op = op;
     opt.journal = journal;
-    ocptest::request(run, OCP_OX(lvla_components), xml, opt);
+    ocptest::request(run, preset_entry, xml, opt);
+    g_preset_filter = 0;
+    g_set_filter.clear();
+    g_cont_results.clear();
     EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
     EXPECT_EQ(tesk_ctx_hierarchy_faults(&run.ctx), 0u);
     EXPECT_EQ(tesk_ctx_itree_size(&run.ctx), 0u);
@@ -488,7 +527,20 @@ struct Refusal {
     const char *error_tag;
     size_t error_paths;
     const char *message;
+    bool naming_fails = false; // the component list cannot be made current
 };
+
+// The journal's copies of error tags and error path reports, in order.
+Names refusal_calls(const Req &run)
+{
+    Names out;
+    for (const std::string &line : run.journal)
+        if (line.rfind("tesk_strdup ", 0) == 0)
+            out.push_back(line.substr(0, line.find(" -> ")));
+        else if (line.rfind("tesk_oc_error_path", 0) == 0)
+            out.push_back("tesk_oc_error_path");
+    return out;
+}
 
 TEST(RequestEdit, Refusals)
 {
@@ -535,11 +587,34 @@ TEST(RequestEdit, Refusals)
          "<component><name>X</name><properties><property><config><value>v</value></config>"
          "</property></properties></component>",
          RC_UNMAPPED_LEAF, "", 0, nullptr},
+        // Two keys are refused whatever their values, and a keyed edit whose
+        // list cannot be named counts no key at all.
+        {"two keys, one without value", OP_READ_CONFIG,
+         "<component><name>X</name><name/></component>", RC_LIST_KEY_ERROR, "name", 1,
+         "List key node error."},
+        {"keyed edit whose list cannot be named", OP_KEYED_EDIT_1,
+         "<component><name>X</name><config/></component>", RC_LIST_KEY_ERROR, "name", 1,
+         "List key node error.", true},
+        {"read whose list cannot be named", OP_READ_OPER,
+         "<component><name>X</name><name>Y</name></component>", kFault, "", 0, nullptr, true},
+        {"power-supply configuration augment", 2,
+         "<component><name>X</name><power-supply><config><enabled "
+         "xmlns=\"http://openconfig.net/yang/platform/psu\">true</enabled></config>"
+         "</power-supply></component>",
+         RC_AUGMENT_REFUSED, "enabled", 1, nullptr},
+        {"linecard augment", 2,
+         "<component><name>X</name><linecard "
+         "xmlns=\"http://openconfig.net/yang/platform/linecard\"/></component>",
+         RC_AUGMENT_REFUSED, "linecard", 1, nullptr},
     };
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.name);
         Req run;
+        if (c.naming_fails)
+            tesk_fault_add("tesk_map_update_current_list_node", "/components/component", 1,
+                           kFault);
         walk(run, comps(c.inner), c.op, true);
+        tesk_fault_clear();
         EXPECT_EQ(run.rc, c.rc);
         EXPECT_EQ(run.error_tag, c.error_tag);
         EXPECT_EQ(tesk_ctx_error_path_count(&run.ctx), c.error_paths);
@@ -548,6 +623,12 @@ TEST(RequestEdit, Refusals)
         }
         if (*c.error_tag) {
             EXPECT_EQ(std::string(tesk_strdup_owner(run.req.error_tag)), "TESK MAP");
+            // The copy is labelled and stored before the error path is reported.
+            Names calls = refusal_calls(run);
+            ASSERT_GE(calls.size(), 2u);
+            EXPECT_EQ(Names(calls.end() - 2, calls.end()),
+                      (Names{std::string("tesk_strdup text=") + c.error_tag + " owner=TESK MAP",
+                             "tesk_oc_error_path"}));
         }
     }
 }
@@ -607,9 +688,15 @@ TEST(RequestEdit, ReplaceOfAContainerHidesItsChildrenInTheRemovePass)
     EXPECT_EQ(merge->count, 1u);
     EXPECT_EQ(merge->edit_op, (uint32_t)EDIT_MERGE);
     EXPECT_EQ(merge->request_flags, REQ_MERGE_PASS);
-    // The remove pass requested the removal of config with the chassis node.
+    // The remove pass requested the removal of config with the chassis node,
+    // which showed no children: config did not walk the chassis's own.
     EXPECT_EQ(seen("components_chassis_config", 0)->tag, "chassis");
     EXPECT_EQ(seen("components_chassis_config", 0)->edit_op, (uint32_t)EDIT_REMOVE);
+    EXPECT_EQ(seen("components_chassis_config", 0)->count, 0u);
+    EXPECT_EQ(seen("components_chassis_config", 0)->node_child_count, 0u);
+    EXPECT_FALSE(seen("components_chassis_config", 0)->node_children_valid);
+    EXPECT_EQ(run.count("ERR:Unsupported tag is specified in the request."), 0u);
+    EXPECT_EQ(run.error_tag, "");
     EXPECT_EQ(seen("components_chassis_config", 1)->tag, "config");
     tesk_node_t *chassis = at(run, "components/component/chassis");
     EXPECT_EQ(chassis->edit_op, (uint32_t)EDIT_MERGE);
@@ -693,6 +780,288 @@ TEST(RequestEdit, DeleteOfWholeContainersWritesTheDeleteBack)
          comps(R"(<component><name>X</name><fan><state nc:operation="delete"/></fan></component>)"),
          2);
     EXPECT_EQ(state.rc, RC_UNSUPPORTED_TAG); // state below a kind only on operational reads
+}
+
+// ==== walk rules ====================================================================
+
+// Entering a container or a list on a read, and ending a walk-all, keep exactly
+// the bits of the mask 0x11111110; edits keep every bit.
+TEST(RequestWalk, FilterResetKeepsTheMaskedBits)
+{
+    struct Case {
+        const char *name;
+        uint32_t op;
+        const char *inner;
+        const char *setter; // sets every bit once it has recorded; "": the walk starts so
+        const char *where;  // whose record shows the flags after the reset; "": the end
+        uint32_t flags;
+    } cases[] = {
+        {"entering the root on a read", OP_READ_OPER, "<component/>", "", "components",
+         0x11111110u},
+        {"entering the root on an edit", 2, "<component/>", "", "components", 0xffffffffu},
+        {"entering a list on a read", OP_READ_CONFIG,
+         "<component><name>X</name><properties><property><config/></property></properties>"
+         "</component>",
+         "components_component_properties", "list_components_properties_property", 0x11111110u},
+        {"entering a list on an edit", 2,
+         "<component><name>X</name><properties><property><config/></property></properties>"
+         "</component>",
+         "components_component_properties", "list_components_properties_property", 0xffffffffu},
+        {"ending a walk-all", OP_READ_OPER, "", "components_parse_augments", "", 0x11111110u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.setter)
+            g_set_filter[c.setter] = 0xffffffffu;
+        else
+            g_preset_filter = 0xffffffffu;
+        Req run;
+        walk(run, comps(c.inner), c.op);
+        EXPECT_EQ(run.rc, RC_OK);
+        if (*c.where) {
+            ASSERT_TRUE(seen(c.where));
+            EXPECT_EQ(seen(c.where)->filter_flags, c.flags);
+        } else {
+            EXPECT_EQ(run.req.filter_flags, c.flags);
+        }
+    }
+}
+
+// After a list mapper that succeeds the context holds the list node's edit
+// operation when a walker has rewritten it, else 0; after one that fails it
+// is left as it was.
+TEST(RequestWalk, ListNodeOpAfterEachListMapperCall)
+{
+    struct Case {
+        const char *name;
+        const char *inner;
+        std::vector<uint32_t> list_results;
+        const char *where; // whose record shows list_node_op; "": the end of the walk
+        size_t nth;
+        uint32_t op;
+    } cases[] = {
+        {"entry walked as it came", "<property><config/></property>", {},
+         "components_property_config", 0, 0},
+        {"deleted entry, not rewritten", R"(<property nc:operation="delete"><config/></property>)",
+         {}, "components_property_config", 0, 0},
+        {"deleted holder hands the list over as a removal", "", {}, "components_property_config", 0,
+         EDIT_REMOVE},
+        {"replaced entry: remove pass, then merge pass",
+         R"(<property nc:operation="replace"><config/></property>)", {},
+         "list_components_properties_property", 1, EDIT_REMOVE},
+        {"failing merge pass leaves the remove pass's",
+         R"(<property nc:operation="replace"><config/></property>)", {RC_OK, kFault}, "", 0,
+         EDIT_REMOVE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_cont_results["list_components_properties_property"] = c.list_results;
+        Req run;
+        std::string holder = *c.inner ? "<properties>" + std::string(c.inner) + "</properties>"
+                                      : R"(<properties nc:operation="delete"/>)";
+        walk(run, comps("<component><name>X</name>" + holder + "</component>"), 2);
+        if (*c.where) {
+            ASSERT_TRUE(seen(c.where, c.nth));
+            EXPECT_EQ(seen(c.where, c.nth)->list_node_op, c.op);
+        } else {
+            EXPECT_EQ(run.rc, kFault);
+            EXPECT_EQ(run.ctx.list_node_op, c.op);
+        }
+    }
+}
+
+// The list mapper of an entry deleted by its key alone runs under
+// LIST_DELETE_ENTRY, that of a list deleted whole under LIST_DELETE_WALK, any
+// other without a list delete; the key is then handled outside it.
+TEST(RequestEdit, ListDeleteModeAroundTheListMapper)
+{
+    struct Case {
+        const char *name;
+        const char *properties;
+        uint32_t mode;
+    } cases[] = {
+        {"entry by its key alone", R"(<properties><property nc:operation="delete"><name>p</name>)"
+                                   R"(</property></properties>)",
+         LIST_DELETE_ENTRY},
+        {"entry with another child", R"(<properties><property nc:operation="delete"><name>p</name>)"
+                                     R"(<config/></property></properties>)",
+         LIST_DELETE_NONE},
+        {"entry merged by its key", "<properties><property><name>p</name></property></properties>",
+         LIST_DELETE_NONE},
+        {"the whole list", R"(<properties nc:operation="delete"/>)", LIST_DELETE_WALK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Req run;
+        walk(run, comps(std::string("<component><name>X</name>") + c.properties + "</component>"),
+             2);
+        ASSERT_TRUE(seen("list_components_properties_property"));
+        EXPECT_EQ(seen("list_components_properties_property")->list_delete_mode, c.mode);
+        if (tesk_node_t *key = find(tesk_tree_root(run.input),
+                                    "components/component/properties/property/name")) {
+            EXPECT_EQ(key->map_state, (uint32_t)MAP_STATE_LEAF);
+        }
+    }
+}
+
+// A walker requests its node whole on reads and deletes only; a merge of a
+// node without children asks for nothing more.
+TEST(RequestWalk, WalkAllsOnlyOnReadsAndDeletes)
+{
+    struct Case {
+        const char *name;
+        const char *inner;
+        const char *handler; // called only by the walk-all
+    } cases[] = {
+        {"container without children",
+         "<component><name>X</name><chassis{op}/></component>", "components_chassis_config"},
+        {"entry named by its key alone", "<component{op}><name>X</name></component>",
+         "components_component_config"},
+        {"list without children", "<component{op}/>", "components_component_config"},
+        {"root without children", "", "components_component_config"},
+    };
+    for (const Case &c : cases)
+        for (const char *op : {"", R"( nc:operation="delete")", R"( nc:operation="merge")"}) {
+            for (uint32_t code : {(uint32_t)OP_READ_OPER, (uint32_t)OP_READ_CONFIG, 2u}) {
+                const bool read = code != 2;
+                const bool deleted = *op && std::string(op).find("delete") != std::string::npos;
+                if (!read && !*op)
+                    continue;
+                std::string inner = c.inner;
+                size_t at = inner.find("{op}");
+                std::string attrs;
+                if (at != std::string::npos)
+                    inner.replace(at, 4, op);
+                else
+                    attrs = op;
+                SCOPED_TRACE(std::string(c.name) + op + " code " + std::to_string(code));
+                Req run;
+                walk(run, comps(inner, attrs), code);
+                EXPECT_EQ(run.rc, RC_OK);
+                EXPECT_EQ(seen_count(c.handler) > 0, read || deleted);
+            }
+        }
+}
+
+// Inside a walk-all, a list node without children is walked on every code:
+// the keyed edit's "No keys" exit is for a list the request names itself.
+TEST(RequestEdit, NoKeysExitIsSkippedInsideWalkAlls)
+{
+    Req root;
+    walk(root, comps("", R"( nc:operation="delete")"), OP_KEYED_EDIT_1, true);
+    EXPECT_EQ(root.rc, RC_OK);
+    ASSERT_FALSE(adds_of(root).empty());
+    EXPECT_EQ(adds_of(root).front(), "/inventory-configurations/entity (sel) 4 1");
+
+    Req holder;
+    walk(holder,
+         comps(R"(<component><name>X</name><properties nc:operation="delete"/></component>)"),
+         OP_KEYED_EDIT_15);
+    EXPECT_EQ(holder.rc, RC_OK);
+    EXPECT_EQ(seen_count("list_components_properties_property"), 1u);
+    EXPECT_EQ(holder.count("ERR:No keys specified with a list node."), 1u);
+}
+
+// A recognised tag is handled by its row whatever the child's namespace.
+TEST(RequestRead, ForeignChildWithATagOfTheTableIsHandledByIt)
+{
+    struct Case {
+        const char *walker;
+        const char *inner;
+        const char *handler;
+    } cases[] = {
+        {"root", "<aug:component><name>X</name></aug:component>", "lvla_components_component"},
+        {"list", "<component><name>X</name><aug:config/></component>",
+         "lvla_components_component_config"},
+        {"list key", "<component><aug:name>X</aug:name></component>",
+         "lvla_components_component_name"},
+        {"config walker", "<component><name>X</name><config><aug:name/></config></component>",
+         "lvla_components_config_name"},
+        {"state walker", "<component><name>X</name><state><aug:type/></state></component>",
+         "lvla_components_state_type"},
+        {"kind container", "<component><name>X</name><fan><aug:state/></fan></component>",
+         "lvla_components_fan_state"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.walker);
+        Req run;
+        walk(run, comps(c.inner), OP_READ_OPER);
+        EXPECT_EQ(run.rc, RC_OK);
+        Names s = starts(run);
+        EXPECT_NE(std::find(s.begin(), s.end(), c.handler), s.end());
+    }
+}
+
+// RC_SKIP from a container mapper while a remove pass runs skips the rest of
+// that pass only: the walker goes on with its merge pass, or ends normally.
+TEST(RequestEdit, SkipInARemovePass)
+{
+    // The walker's own remove pass: no walk-all there, the merge pass walks config.
+    g_cont_results["components_component_fan"] = {RC_SKIP};
+    Req own;
+    walk(own,
+         comps(R"(<component><name>X</name><fan nc:operation="replace">)"
+               R"(<config nc:operation="merge"/></fan></component>)"),
+         2);
+    EXPECT_EQ(own.rc, RC_OK);
+    ASSERT_EQ(seen_count("components_component_fan"), 2u);
+    ASSERT_EQ(seen_count("components_fan_config"), 1u);
+    EXPECT_EQ(seen("components_fan_config")->tag, "config");
+    EXPECT_EQ(seen("components_fan_config")->edit_op, (uint32_t)EDIT_MERGE);
+    EXPECT_EQ(at(own, "components/component/fan")->edit_op, (uint32_t)EDIT_MERGE);
+    EXPECT_EQ(at(own, "components/component/fan")->child_count, 1u);
+
+    // The remove pass of a walker above: the walker called in its walk-all
+    // skips its own walk-all (no hook) and returns as usual.
+    g_cont_result = {{"components_fan_config", RC_SKIP}};
+    Req above;
+    walk(above, comps(R"(<component><name>X</name><fan nc:operation="replace"/></component>)"), 2);
+    g_cont_result.clear();
+    EXPECT_EQ(above.rc, RC_OK);
+    EXPECT_EQ(seen("components_fan_config")->request_flags, REQ_REMOVE_PASS);
+    EXPECT_EQ(seen_count("components_fan_config_parse_augments"), 0u);
+    Names ends;
+    for (const std::string &line : above.traces)
+        if (line.find(kPrefix + std::string("lvla_components_fan_config:")) != std::string::npos &&
+            line.compare(line.size() - 4, 4, ",End") == 0)
+            ends.push_back(line);
+    EXPECT_EQ(ends.size(), 1u); // no early return
+}
+
+// The log gate decides the filtered log alone and the trace-buffer switch the
+// trace buffer alone, level by level.
+TEST(RequestWalk, LogGateAndTraceBufferAreIndependent)
+{
+    struct Case {
+        uint32_t levels; // bit n: level n passes the gate
+        bool buffer;
+        size_t trace_logs, error_logs; // in the filtered log
+    } cases[] = {
+        {0, true, 0, 0},
+        {1u << TESK_LOG_LEVEL_ERROR, false, 0, 1},
+        {1u << TESK_LOG_LEVEL_TRACE, false, 1, 0},
+        {(1u << TESK_LOG_LEVEL_ERROR) | (1u << TESK_LOG_LEVEL_TRACE), false, 1, 1},
+    };
+    Req all;
+    walk(all, comps("<bogus/>"), OP_READ_OPER);
+    const size_t lines = all.traces.size();
+    ASSERT_GT(lines, 1u);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.levels) + (c.buffer ? " with buffer" : ""));
+        Options opt;
+        opt.gate_levels = (int)c.levels;
+        opt.trace_buffer = c.buffer ? 1 : 0;
+        Req run;
+        ocptest::request(run, OCP_OX(lvla_components), comps("<bogus/>"), opt);
+        EXPECT_EQ(run.traces.size(), c.buffer ? lines : 0u);
+        size_t trc = 0, err = 0;
+        for (const std::string &m : run.messages()) {
+            trc += m.rfind("TRC:", 0) == 0;
+            err += m.rfind("ERR:", 0) == 0;
+        }
+        EXPECT_EQ(trc > 0, c.trace_logs > 0);
+        EXPECT_EQ(err, c.error_logs); // the one unsupported tag
+    }
 }
 
 // ==== container mappers and bad input =================================================

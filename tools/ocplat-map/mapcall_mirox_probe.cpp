@@ -16,6 +16,7 @@ namespace {
 
 bool g_present = false;
 unsigned g_probes = 0;
+int g_last_mode = -1;
 
 } // namespace
 
@@ -31,6 +32,11 @@ unsigned mirox_library_probes()
     return g_probes;
 }
 
+int mirox_library_last_probe_mode()
+{
+    return g_last_mode;
+}
+
 } // namespace ocpmap
 
 // The C library declares path non-null; a caller may still pass none.
@@ -43,9 +49,12 @@ extern "C" int access(const char *path, int mode) noexcept
 {
     if (path && strcmp(path, MIROX_LIBRARY_PATH) == 0) {
         g_probes++;
-        if (g_present)
+        g_last_mode = mode;
+        // The library is installed for reading only: a probe for any other
+        // access finds it unusable.
+        if (g_present && mode == R_OK)
             return 0;
-        errno = ENOENT;
+        errno = g_present ? EACCES : ENOENT;
         return -1;
     }
     using AccessFn = int (*)(const char *, int);
