@@ -70,9 +70,12 @@ const tesk_node_t *child_by_tag(const tesk_node_t *children, uint32_t count,
 {
     if (!children)
         return nullptr;
-    for (uint32_t i = 0; i < count; i++)
-        if (children[i].tag && tag == children[i].tag)
+    // Compared without measuring each child's tag first.
+    for (uint32_t i = 0; i < count; i++) {
+        const char *t = children[i].tag;
+        if (t && strncmp(t, tag.data(), tag.size()) == 0 && t[tag.size()] == '\0')
             return &children[i];
+    }
     return nullptr;
 }
 
@@ -239,11 +242,17 @@ uint32_t tesk_map_get_node_info_inv_thresh_static(tesk_map_ctx_t *ctx, const cha
     return lookup(call, ctx, path, {level, container}, leaf, value);
 }
 
+// Out of line: every tag test of the walkers asks, mostly with the journal off.
+__attribute__((noinline, cold)) static void journal_match(const char *a, const char *b, int match)
+{
+    tesk::Call("tesk_map_do_these_match").text("a", a).text("b", b).end((uint32_t)match);
+}
+
 int tesk_map_do_these_match(const char *a, const char *b)
 {
     int match = a && b && strcmp(a, b) == 0;
     if (tesk::g_journal_all)
-        tesk::Call(__func__).text("a", a).text("b", b).end((uint32_t)match);
+        journal_match(a, b, match);
     return match;
 }
 
