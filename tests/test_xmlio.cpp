@@ -1,6 +1,9 @@
 // The host's XML loader and renderer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -344,6 +347,42 @@ TEST(XmlRender, EmptyTreeAndBadTags)
         EXPECT_EQ(ocpxml::render(b.tree.get(), &error), "") << tag;
         EXPECT_NE(error.find("not an XML name"), std::string::npos) << tag;
     }
+}
+
+// What a file gets as the tree is written out: the bytes render gives; for a
+// tree that cannot be written, nothing; a failed write is an error.
+TEST(XmlRender, WritesToAFileAsItWalks)
+{
+    auto written = [](tesk_tree_t *tree, std::string *error) {
+        std::unique_ptr<FILE, int (*)(FILE *)> f(tmpfile(), fclose);
+        EXPECT_TRUE(f);
+        bool ok = ocpxml::write(tree, f.get(), error);
+        std::string text(static_cast<size_t>(ftell(f.get())), '\0');
+        rewind(f.get());
+        EXPECT_EQ(fread(text.data(), 1, text.size(), f.get()), text.size());
+        return ok ? text : "refused: " + text;
+    };
+    const Spec spec[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
+                         {1, "name", kOc, "A & B"}};
+    Built good = build(TESK_TREE_REPLY, spec);
+    std::string error;
+    EXPECT_EQ(written(good.tree.get(), &error), render_ok(good.tree));
+    EXPECT_EQ(error, "");
+
+    const Spec bad[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
+                        {1, "name", kOc, "A"}, {0, "no name", kOc, nullptr}};
+    Built b = build(TESK_TREE_REPLY, bad);
+    EXPECT_EQ(written(b.tree.get(), &error), "refused: ");
+    EXPECT_NE(error.find("not an XML name: \"no name\""), std::string::npos) << error;
+
+    std::string path = testing::TempDir() + "ocp-write-XXXXXX";
+    int fd = mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    std::unique_ptr<FILE, int (*)(FILE *)> read_only(fdopen(fd, "r"), fclose);
+    error.clear();
+    EXPECT_FALSE(ocpxml::write(good.tree.get(), read_only.get(), &error));
+    EXPECT_EQ(error.rfind("cannot write", 0), 0u) << error;
+    unlink(path.c_str());
 }
 
 TEST(XmlRender, LoadedRequestRendersBackTheSame)

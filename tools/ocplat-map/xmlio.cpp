@@ -364,15 +364,23 @@ tesk_tree_t *Loader::parse(const std::string &text, std::string *error)
 
 // ---- renderer ------------------------------------------------------------------
 
+// Writes the tree as it walks it, through libxml2's bounded output buffer, to
+// a sink: a file or a string. Everything that can make a tree unwritable is
+// checked before the first byte goes out, so a refused tree writes nothing.
 class Renderer {
 public:
+    using Sink = void (*)(void *arg, const char *bytes, size_t len);
+
     Renderer(tesk_tree_t *tree) : kind_(tesk_tree_kind(tree)), root_(tesk_tree_root(tree)) {}
-    bool run(std::string *out, std::string *error);
+    bool run(Sink sink, void *arg, std::string *error);
 
 private:
+    static int on_write(void *self, const char *bytes, int len);
+    static int on_close(void *) { return 0; }
     void scan();
     void write_declarations();
     void write(const tesk_node_t *node, const char *parent_ns, bool top);
+    void write_value(const tesk_node_t *node);
     void check(int rc)
     {
         if (rc < 0 && error_.empty())
@@ -381,6 +389,9 @@ private:
 
     tesk_tree_kind_t kind_;
     tesk_node_t *root_;
+    Sink sink_ = nullptr;
+    void *sink_arg_ = nullptr;
+    char last_ = '\0'; // the last byte written
     xmlTextWriter *w_ = nullptr;
     bool print_ops_ = false;  // a request with some edit other than merge
     std::vector<std::pair<std::string, std::string>> prefixes_; // value ns -> prefix
@@ -409,13 +420,19 @@ bool has_value_ns(const tesk_node_t *n)
 }
 
 // Prefixes and the NETCONF prefix are declared once, on the top element, so
-// the first pass finds which are needed.
+// the first pass finds which are needed; it also finds the first tag, in
+// document order, that cannot be written.
 void Renderer::scan()
 {
     std::vector<const tesk_node_t *> stack{root_};
-    while (!stack.empty()) {
+    while (!stack.empty() && error_.empty()) {
         const tesk_node_t *n = stack.back();
         stack.pop_back();
+        if (n != root_ && (!n->tag || xmlValidateNCName(xstr(n->tag), 0) != 0)) {
+            error_ = std::string("a node's tag is not an XML name: \"") +
+                     (n->tag ? n->tag : "(null)") + "\"";
+            return;
+        }
         if (n != root_ && shows_edit_ops(kind_) && n->edit_op != EDIT_MERGE)
             print_ops_ = true;
         if (has_value_ns(n)) {
@@ -451,11 +468,6 @@ void Renderer::write(const tesk_node_t *node, const char *parent_ns, bool top)
 {
     if (!error_.empty())
         return;
-    if (!node->tag || xmlValidateNCName(xstr(node->tag), 0) != 0) {
-        error_ = std::string("a node's tag is not an XML name: \"") +
-                 (node->tag ? node->tag : "(null)") + "\"";
-        return;
-    }
     check(xmlTextWriterStartElement(w_, xstr(node->tag)));
     if (!same_text(node->ns, parent_ns))
         check(xmlTextWriterWriteAttribute(w_, xstr("xmlns"), xstr(node->ns ? node->ns : "")));
@@ -467,31 +479,48 @@ void Renderer::write(const tesk_node_t *node, const char *parent_ns, bool top)
         check(xmlTextWriterWriteAttribute(w_, xstr("nc:operation"),
                                           xstr(name ? name : number.c_str())));
     }
-    if (node->node_flags & NODE_HAS_VALUE) {
-        const char *value = node->value ? node->value : "";
-        if (has_value_ns(node)) {
-            for (const auto &p : prefixes_)
-                if (p.first == node->value_ns)
-                    check(xmlTextWriterWriteString(w_, xstr((p.second + ":" + value).c_str())));
-        } else {
-            check(xmlTextWriterWriteString(w_, xstr(value)));
-        }
-    }
+    if (node->node_flags & NODE_HAS_VALUE)
+        write_value(node);
     for (uint32_t i = 0; node->children && i < node->child_count; i++)
         write(&node->children[i], node->ns, false);
     check(xmlTextWriterEndElement(w_));
 }
 
-bool Renderer::run(std::string *out, std::string *error)
+// The one place where a leaf's value is written: an identity with the prefix
+// of its namespace.
+void Renderer::write_value(const tesk_node_t *node)
 {
+    const char *value = node->value ? node->value : "";
+    if (has_value_ns(node)) {
+        for (const auto &p : prefixes_)
+            if (p.first == node->value_ns)
+                check(xmlTextWriterWriteString(w_, xstr((p.second + ":" + value).c_str())));
+        return;
+    }
+    check(xmlTextWriterWriteString(w_, xstr(value)));
+}
+
+int Renderer::on_write(void *self, const char *bytes, int len)
+{
+    auto *r = static_cast<Renderer *>(self);
+    if (len > 0) {
+        r->sink_(r->sink_arg_, bytes, static_cast<size_t>(len));
+        r->last_ = bytes[len - 1];
+    }
+    return len;
+}
+
+bool Renderer::run(Sink sink, void *arg, std::string *error)
+{
+    sink_ = sink;
+    sink_arg_ = arg;
     scan();
-    xmlBuffer *buf = xmlBufferCreate();
-    if (buf) // growing by doubling keeps a large output linear
-        xmlBufferSetAllocationScheme(buf, XML_BUFFER_ALLOC_DOUBLEIT);
-    w_ = buf ? xmlNewTextWriterMemory(buf, 0) : nullptr;
-    if (!w_) {
+    xmlOutputBuffer *buf =
+        error_.empty() ? xmlOutputBufferCreateIO(on_write, on_close, this, nullptr) : nullptr;
+    w_ = buf ? xmlNewTextWriter(buf) : nullptr; // owns buf from here
+    if (!w_ && error_.empty())
         error_ = "out of memory";
-    } else {
+    if (w_) {
         check(xmlTextWriterSetIndent(w_, 1));
         check(xmlTextWriterSetIndentString(w_, xstr("  ")));
         if (root_->child_count == 1 && root_->children) {
@@ -508,16 +537,11 @@ bool Renderer::run(std::string *out, std::string *error)
         }
         check(xmlTextWriterFlush(w_));
         xmlFreeTextWriter(w_);
+        if (error_.empty() && last_ != '\n')
+            sink_(sink_arg_, "\n", 1);
     }
-    if (error_.empty()) {
-        out->assign(chars(xmlBufferContent(buf)), xmlBufferLength(buf));
-        if (out->empty() || out->back() != '\n')
-            out->push_back('\n');
-    } else if (error) {
+    if (!error_.empty() && error)
         *error = error_;
-    }
-    if (buf)
-        xmlBufferFree(buf);
     return error_.empty();
 }
 
@@ -567,6 +591,25 @@ tesk_node_t *document_element(tesk_tree_t *tree)
     return root && root->child_count && root->children ? &root->children[0] : nullptr;
 }
 
+bool write(tesk_tree_t *tree, FILE *to, std::string *error)
+{
+    if (!tree) {
+        if (error)
+            *error = "no tree";
+        return false;
+    }
+    auto to_file = [](void *f, const char *bytes, size_t len) {
+        fwrite(bytes, 1, len, static_cast<FILE *>(f));
+    };
+    bool ok = Renderer(tree).run(to_file, to, error);
+    if (ok && (fflush(to) != 0 || ferror(to))) {
+        if (error)
+            *error = std::string("cannot write: ") + strerror(errno ? errno : EIO);
+        return false;
+    }
+    return ok;
+}
+
 std::string render(tesk_tree_t *tree, std::string *error)
 {
     std::string out;
@@ -575,7 +618,11 @@ std::string render(tesk_tree_t *tree, std::string *error)
             *error = "no tree";
         return out;
     }
-    Renderer(tree).run(&out, error);
+    auto to_string = [](void *s, const char *bytes, size_t len) {
+        static_cast<std::string *>(s)->append(bytes, len);
+    };
+    if (!Renderer(tree).run(to_string, &out, error))
+        out.clear();
     return out;
 }
 
