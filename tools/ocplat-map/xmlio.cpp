@@ -6,8 +6,8 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
-#include <libxml/xmlwriter.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -364,35 +364,174 @@ tesk_tree_t *Loader::parse(const std::string &text, std::string *error)
 
 // ---- renderer ------------------------------------------------------------------
 
-// Writes the tree as it walks it, through libxml2's bounded output buffer, to
-// a sink: a file or a string. Everything that can make a tree unwritable is
-// checked before the first byte goes out, so a refused tree writes nothing.
+using Sink = void (*)(void *arg, const char *bytes, size_t len);
+
+// Indented XML into a sink through a bounded buffer, byte for byte as
+// libxml2's text writer lays it out with an indent of two blanks: a start tag
+// on a line of its own, a text right after its start tag, an element without
+// content as an empty-element tag. Text is escaped as the writer escapes it;
+// attribute values go through libxml2's own attribute escaping.
+// The bytes a text escapes, and the terminating zero.
+struct Escaped {
+    bool at[256] = {};
+    constexpr Escaped()
+    {
+        for (unsigned char c : {'\0', '<', '>', '&', '"', '\r'})
+            at[c] = true;
+    }
+    bool operator[](unsigned char c) const { return at[c]; }
+};
+constexpr Escaped kEscaped;
+
+class XmlOut {
+public:
+    XmlOut(Sink sink, void *arg) : sink_(sink), arg_(arg) {}
+    ~XmlOut()
+    {
+        if (attr_)
+            xmlBufferFree(attr_);
+    }
+
+    void start(const char *name)
+    {
+        if (!open_.empty() && !open_.back().text) {
+            put(">\n", 2);
+            open_.back().text = true;
+        }
+        open_.push_back({name, false});
+        indent();
+        put("<", 1);
+        put(name);
+    }
+
+    bool attribute(const char *name, const char *value)
+    {
+        if (!attr_ && !(attr_ = xmlBufferCreate()))
+            return false;
+        xmlBufferEmpty(attr_);
+        xmlAttrSerializeTxtContent(attr_, nullptr, nullptr, xstr(value));
+        put(" ", 1);
+        put(name);
+        put("=\"", 2);
+        put(chars(xmlBufferContent(attr_)), static_cast<size_t>(xmlBufferLength(attr_)));
+        put("\"", 1);
+        return true;
+    }
+
+    void text(const char *value)
+    {
+        if (!open_.back().text) {
+            put(">", 1);
+            open_.back().text = true;
+        }
+        after_text_ = true;
+        for (const char *c = value;;) {
+            const char *run = c;
+            while (!kEscaped[static_cast<unsigned char>(*c)])
+                c++;
+            put(run, static_cast<size_t>(c - run));
+            if (!*c)
+                return;
+            put(entity(*c));
+            c++;
+        }
+    }
+
+    void end()
+    {
+        const Open &e = open_.back();
+        if (!e.text) {
+            put("/>", 2);
+        } else {
+            if (!after_text_)
+                indent();
+            put("</", 2);
+            put(e.name);
+            put(">", 1);
+        }
+        after_text_ = false;
+        put("\n", 1);
+        open_.pop_back();
+    }
+
+    void flush()
+    {
+        if (len_)
+            sink_(arg_, buf_, len_);
+        len_ = 0;
+    }
+
+private:
+    struct Open {
+        const char *name;
+        bool text; // its start tag is closed
+    };
+    static constexpr size_t kBufSize = 64 * 1024;
+    static constexpr const char kBlanks[] = "                                                ";
+
+    static const char *entity(char c)
+    {
+        switch (c) {
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '&': return "&amp;";
+        case '"': return "&quot;";
+        default: return "&#13;";
+        }
+    }
+
+    void put(const char *s) { put(s, strlen(s)); }
+    void put(const char *s, size_t n)
+    {
+        if (len_ + n > kBufSize) {
+            flush();
+            if (n > kBufSize)
+                return sink_(arg_, s, n);
+        }
+        memcpy(buf_ + len_, s, n);
+        len_ += n;
+    }
+    // Two blanks a level, below the top element.
+    void indent()
+    {
+        for (size_t blanks = 2 * (open_.size() - 1); blanks > 0;) {
+            size_t n = std::min(blanks, sizeof kBlanks - 1);
+            put(kBlanks, n);
+            blanks -= n;
+        }
+    }
+
+    Sink sink_;
+    void *arg_;
+    char buf_[kBufSize];
+    size_t len_ = 0;
+    std::vector<Open> open_;
+    bool after_text_ = false; // a text came last: the end tag follows it on its line
+    xmlBuffer *attr_ = nullptr;
+};
+
+// Writes the tree as it walks it to a sink: a file or a string. Everything
+// that can make a tree unwritable is checked before the first byte goes out,
+// so a refused tree writes nothing.
 class Renderer {
 public:
-    using Sink = void (*)(void *arg, const char *bytes, size_t len);
-
     Renderer(tesk_tree_t *tree) : kind_(tesk_tree_kind(tree)), root_(tesk_tree_root(tree)) {}
     bool run(Sink sink, void *arg, std::string *error);
 
 private:
-    static int on_write(void *self, const char *bytes, int len);
-    static int on_close(void *) { return 0; }
     void scan();
     void write_declarations();
     void write(const tesk_node_t *node, const char *parent_ns, bool top);
     void write_value(const tesk_node_t *node);
-    void check(int rc)
+    void attribute(const char *name, const char *value)
     {
-        if (rc < 0 && error_.empty())
-            error_ = "the XML writer failed";
+        if (!out_->attribute(name, value) && error_.empty())
+            error_ = "out of memory";
     }
 
     tesk_tree_kind_t kind_;
     tesk_node_t *root_;
-    Sink sink_ = nullptr;
-    void *sink_arg_ = nullptr;
-    char last_ = '\0'; // the last byte written
-    xmlTextWriter *w_ = nullptr;
+    XmlOut *out_ = nullptr;
     bool print_ops_ = false;  // a request with some edit other than merge
     std::vector<std::pair<std::string, std::string>> prefixes_; // value ns -> prefix
     unsigned generated_ = 0;
@@ -458,32 +597,28 @@ void Renderer::scan()
 void Renderer::write_declarations()
 {
     if (print_ops_)
-        check(xmlTextWriterWriteAttribute(w_, xstr("xmlns:nc"), xstr(kNetconfNs)));
+        attribute("xmlns:nc", kNetconfNs);
     for (const auto &p : prefixes_)
-        check(xmlTextWriterWriteAttribute(w_, xstr(("xmlns:" + p.second).c_str()),
-                                          xstr(p.first.c_str())));
+        attribute(("xmlns:" + p.second).c_str(), p.first.c_str());
 }
 
 void Renderer::write(const tesk_node_t *node, const char *parent_ns, bool top)
 {
-    if (!error_.empty())
-        return;
-    check(xmlTextWriterStartElement(w_, xstr(node->tag)));
+    out_->start(node->tag);
     if (!same_text(node->ns, parent_ns))
-        check(xmlTextWriterWriteAttribute(w_, xstr("xmlns"), xstr(node->ns ? node->ns : "")));
+        attribute("xmlns", node->ns ? node->ns : "");
     if (top)
         write_declarations();
     if (print_ops_ && node->edit_op != EDIT_MERGE) {
         const char *name = edit_op_name(node->edit_op);
         std::string number = std::to_string(node->edit_op);
-        check(xmlTextWriterWriteAttribute(w_, xstr("nc:operation"),
-                                          xstr(name ? name : number.c_str())));
+        attribute("nc:operation", name ? name : number.c_str());
     }
     if (node->node_flags & NODE_HAS_VALUE)
         write_value(node);
     for (uint32_t i = 0; node->children && i < node->child_count; i++)
         write(&node->children[i], node->ns, false);
-    check(xmlTextWriterEndElement(w_));
+    out_->end();
 }
 
 // The one place where a leaf's value is written: an identity with the prefix
@@ -494,51 +629,31 @@ void Renderer::write_value(const tesk_node_t *node)
     if (has_value_ns(node)) {
         for (const auto &p : prefixes_)
             if (p.first == node->value_ns)
-                check(xmlTextWriterWriteString(w_, xstr((p.second + ":" + value).c_str())));
+                out_->text((p.second + ":" + value).c_str());
         return;
     }
-    check(xmlTextWriterWriteString(w_, xstr(value)));
-}
-
-int Renderer::on_write(void *self, const char *bytes, int len)
-{
-    auto *r = static_cast<Renderer *>(self);
-    if (len > 0) {
-        r->sink_(r->sink_arg_, bytes, static_cast<size_t>(len));
-        r->last_ = bytes[len - 1];
-    }
-    return len;
+    out_->text(value);
 }
 
 bool Renderer::run(Sink sink, void *arg, std::string *error)
 {
-    sink_ = sink;
-    sink_arg_ = arg;
     scan();
-    xmlOutputBuffer *buf =
-        error_.empty() ? xmlOutputBufferCreateIO(on_write, on_close, this, nullptr) : nullptr;
-    w_ = buf ? xmlNewTextWriter(buf) : nullptr; // owns buf from here
-    if (!w_ && error_.empty())
-        error_ = "out of memory";
-    if (w_) {
-        check(xmlTextWriterSetIndent(w_, 1));
-        check(xmlTextWriterSetIndentString(w_, xstr("  ")));
+    if (error_.empty()) {
+        XmlOut out(sink, arg);
+        out_ = &out;
         if (root_->child_count == 1 && root_->children) {
             write(&root_->children[0], nullptr, true);
         } else {
             // A request that fills both native trees, or a reply with none.
-            const char *wrapper = kind_ == TESK_TREE_REQUEST ? "native-request" : "data";
-            check(xmlTextWriterStartElement(w_, xstr(wrapper)));
-            check(xmlTextWriterWriteAttribute(w_, xstr("xmlns"), xstr(kHostNs)));
+            out.start(kind_ == TESK_TREE_REQUEST ? "native-request" : "data");
+            attribute("xmlns", kHostNs);
             write_declarations();
             for (uint32_t i = 0; root_->children && i < root_->child_count; i++)
                 write(&root_->children[i], kHostNs, false);
-            check(xmlTextWriterEndElement(w_));
+            out.end();
         }
-        check(xmlTextWriterFlush(w_));
-        xmlFreeTextWriter(w_);
-        if (error_.empty() && last_ != '\n')
-            sink_(sink_arg_, "\n", 1);
+        out.flush();
+        out_ = nullptr;
     }
     if (!error_.empty() && error)
         *error = error_;
