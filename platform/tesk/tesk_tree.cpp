@@ -45,6 +45,9 @@ constexpr std::string_view kListPaths[] = {
 
 bool builtin_list_path(std::string_view path)
 {
+    // Asked at every node a path add makes: most paths end in no list's tag.
+    if (path.empty() || (path.back() != 'y' && path.back() != 't'))
+        return false;
     for (std::string_view p : kListPaths)
         if (p == path)
             return true;
@@ -119,7 +122,8 @@ struct KeySlot {
 // node has become a list since (`shape`).
 struct PathStep {
     uint32_t tag;
-    uint32_t up; // the step above, kNone at the root
+    uint32_t end; // length of the prefix it ends: the schema path up to it
+    uint32_t up;  // the step above, kNone at the root
     uint32_t below = kNone;
     uint32_t node = kNone;
     uint32_t list = kNone;
@@ -429,7 +433,7 @@ struct tesk_tree {
         uint32_t up = kNone;
         for (size_t pos = 1; pos <= path.size(); r.step_count++) {
             size_t end = std::min(path.find('/', pos), path.size());
-            up = path_step(up, tag_id(path.substr(pos, end - pos)));
+            up = path_step(up, tag_id(path.substr(pos, end - pos)), (uint32_t)end);
             path_order.push_back(up);
             pos = end + 1;
         }
@@ -439,7 +443,7 @@ struct tesk_tree {
     }
 
     // The step of tag below the step up, made when new.
-    uint32_t path_step(uint32_t up, uint32_t tag)
+    uint32_t path_step(uint32_t up, uint32_t tag, uint32_t end)
     {
         uint32_t hash = hash_mix(tag, up);
         StepSlot *slot = step_index.find(hash, [&](const StepSlot &s) {
@@ -449,6 +453,7 @@ struct tesk_tree {
             return slot->step;
         PathStep s;
         s.tag = tag;
+        s.end = end;
         s.up = up;
         s.shape = shape - 1; // not resolved yet
         path_steps.push_back(s);
@@ -473,10 +478,8 @@ struct tesk_tree {
     {
         const uint32_t *order = &path_order[r.first_step];
         uint32_t cur = 0;
-        size_t end = 0;
         for (uint32_t i = 0; i < r.step_count; i++) {
             PathStep &s = path_steps[order[i]];
-            end += 1 + texts[s.tag].len;
             bool last = i + 1 == r.step_count;
             if (s.below == cur && s.shape == shape && !(new_instance && last) &&
                 (s.list == kNone || lists[s.list].current == s.node)) {
@@ -484,7 +487,7 @@ struct tesk_tree {
                 continue;
             }
             s.below = cur;
-            cur = step(cur, s.tag, std::string_view(r.text, end), ns, new_instance && last);
+            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last);
             s.node = cur;
             s.list = nodes[cur].list;
             s.shape = shape;
@@ -550,7 +553,7 @@ struct tesk_tree {
     {
         if (parent->children)
             for (uint32_t i = 0; i < parent->child_count; i++)
-                if (parent->children[i].tag && tag == parent->children[i].tag)
+                if (tesk::tag_is(parent->children[i].tag, tag))
                     return &parent->children[i];
         uint32_t count = parent->children ? parent->child_count : 0;
         std::unique_ptr<tesk_node_t[]> grown(new tesk_node_t[count + 1]());
@@ -734,10 +737,12 @@ uint32_t tesk_map_datatree_add_path_flagged(tesk_map_ctx_t *ctx, tesk_node_t *tr
     tesk::Call call(__func__);
     call.text("path", path, true)
         .text("ns", ns)
-        .text("value", value ? value : "(sel)")
-        .text("source_op", source_node ? std::to_string(source_node->edit_op).c_str() : "-")
-        .num("new_list_instance", new_list_instance)
-        .num("is_augment", is_augment);
+        .text("value", value ? value : "(sel)");
+    if (source_node) // its number, formatted only for the journal
+        call.num("source_op", source_node->edit_op);
+    else
+        call.text("source_op", "-");
+    call.num("new_list_instance", new_list_instance).num("is_augment", is_augment);
     uint32_t rc = 0;
     if (call.refused(ctx && tree && tree->owner, &rc))
         return call.end(rc);
