@@ -70,9 +70,9 @@ bool each_tag(std::string_view s, Fn fn)
 {
     size_t pos = 0;
     while (pos <= s.size()) {
-        size_t end = s.find('/', pos);
-        if (end == std::string_view::npos)
-            end = s.size();
+        size_t end = pos; // tags are short: no call to find the next '/'
+        while (end < s.size() && s[end] != '/')
+            end++;
         if (end > pos && !fn(s.substr(pos, end - pos)))
             return false;
         pos = end + 1;
@@ -97,8 +97,9 @@ const tesk_node_t *child_by_tag(const tesk_node_t *children, uint32_t count,
 const tesk_node_t *child_by_tag(tesk_fw_state &fw, const tesk_node_t *children, uint32_t count,
                                 std::string_view tag)
 {
-    if (!children)
-        return nullptr;
+    // A few children are scanned sooner than a tag is hashed.
+    if (!children || count <= 4)
+        return child_by_tag(children, count, tag);
     uint32_t hash = tesk::hash_text(tag);
     tesk_fw_state::Found &f =
         fw.found[tesk::hash_mix(hash, (uintptr_t)children ^ count) % tesk_fw_state::kFoundSlots];
