@@ -7,11 +7,11 @@
 // its current entry and its entries by key in a table of the tree. A node
 // chains its groups, which were mostly made together and so sit together;
 // a node with many also has them hashed, in the arena next to them. Tags and
-// namespaces are interned. An absolute path is parsed once per tree: its
-// tags and the nodes it reached are kept, and a later add of the same path
-// walks again only from the first list whose current entry has changed since.
-// Finalize copies the records into one array in which every
-// node's children are contiguous. Nodes, groups, lists and texts come from
+// namespaces are interned. An absolute path is parsed once per tree, into
+// steps that the paths with a common prefix share; each step keeps the node
+// it reached, so an add walks again only from the first list on its path
+// whose current entry has changed since. Finalize copies the records into one
+// array in which every node's children are contiguous. Nodes, groups, lists and texts come from
 // the tree's arena: freeing a tree is a handful of frees, whatever its size.
 #include <algorithm>
 #include <cstdint>
