@@ -171,8 +171,14 @@ struct tesk_tree {
     uint32_t key_sets = 0;
     uint64_t shape = 0; // counts single nodes that became lists
 
-    // Absolute paths resolved so far, by their text.
+    // Absolute paths resolved so far, by their text; and by the address of
+    // the text a caller passed last, as callers mostly pass literals.
     tesk::Table<PathSlot> path_index;
+    static constexpr size_t kRecentPaths = 64;
+    struct Recent {
+        const char *at = nullptr;
+        uint32_t path = kNone;
+    } recent[kRecentPaths];
     std::vector<ResolvedPath> paths;
     std::vector<uint32_t> path_order; // each path's steps, root first
     std::vector<PathStep> path_steps;
@@ -461,6 +467,28 @@ struct tesk_tree {
         return (uint32_t)path_steps.size() - 1;
     }
 
+    // The record of the absolute path at `at`, which holds the same text as
+    // the last time it was passed, or NULL.
+    ResolvedPath *recent_path(const char *at)
+    {
+        const Recent &r = recent[((uintptr_t)at >> 3) % kRecentPaths];
+        if (r.at != at)
+            return nullptr;
+        ResolvedPath &p = paths[r.path];
+        return strncmp(p.text, at, p.len) == 0 && at[p.len] == '\0' ? &p : nullptr;
+    }
+
+    // path_record of a terminated text, remembered by its address.
+    ResolvedPath *path_record(const char *at)
+    {
+        if (ResolvedPath *p = recent_path(at))
+            return p;
+        ResolvedPath *p = path_record(std::string_view(at));
+        if (p)
+            recent[((uintptr_t)at >> 3) % kRecentPaths] = {at, (uint32_t)(p - paths.data())};
+        return p;
+    }
+
     // The record of an absolute path; NULL when it is new and not valid.
     ResolvedPath *path_record(std::string_view path)
     {
@@ -640,11 +668,11 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
                      const char *value, const tesk_node_t *source, tesk_node_t **created,
                      uint32_t new_list_instance)
 {
-    std::string_view p(path);
-    bool absolute = p[0] == '/';
+    bool absolute = path[0] == '/';
+    std::string_view p = absolute ? std::string_view() : std::string_view(path); // relative
     uint32_t idx = kNone;
     if (absolute) {
-        ResolvedPath *r = t->path_record(p);
+        ResolvedPath *r = t->path_record(path);
         if (!r)
             return TESK_RC_BAD_PATH;
         idx = t->resolve(*r, ns, new_list_instance != 0);
