@@ -15,12 +15,14 @@ void BM_TypeAndStatusExpansion(benchmark::State &state)
                "</state></component>";
     bench_request_walk(state, xml + "</components>", n);
 }
-BENCHMARK(BM_TypeAndStatusExpansion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCH(BM_TypeAndStatusExpansion)->Arg(1000)->Arg(10000);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     return run_benchmarks_with_ratios(
-        argc, argv, {{"request walk, 10x components, time ratio", "BM_TypeAndStatusExpansion/10000", "BM_TypeAndStatusExpansion/1000", 12}});
+        argc, argv,
+        {{"request walk, 10x components, time ratio", "BM_TypeAndStatusExpansion/10000",
+          "BM_TypeAndStatusExpansion/1000", kTenfoldLimit}});
 }

@@ -1,11 +1,14 @@
 // Cost per entity of the stand-in framework's tree building: a reply keyed
 // by entity name, and a request that starts a new entry per entity. The cost
-// per entity should not grow with the number of entities.
+// per entity should not grow with the number of entities: reported at the end
+// are the time ratios for ten times the entities; beside the times, the bytes
+// of the tree per entity.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "tesk/tesk_stub.h"
 
 namespace {
@@ -24,11 +27,10 @@ const char *const kReplyLeaves[] = {
     "/components/component/config/name",
 };
 
-void report_per_entity(benchmark::State &state, int entities)
+void report_per_entity(benchmark::State &state, int entities, size_t tree_bytes)
 {
-    state.counters["per_entity"] = benchmark::Counter(
-        (double)entities,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_entity"] = per_item(0, entities, true);
+    state.counters["tree/entity"] = per_item((double)tree_bytes, entities, false);
 }
 
 void BM_ReplyByKey(benchmark::State &state)
@@ -43,6 +45,7 @@ void BM_ReplyByKey(benchmark::State &state)
     req.operation = &op;
     tesk_map_ctx_t ctx;
     tesk_ctx_init(&ctx, &req);
+    size_t bytes = 0;
     for (auto _ : state) {
         tesk_tree_t *out = tesk_tree_new(TESK_TREE_REPLY);
         tesk_node_t *root = tesk_tree_root(out);
@@ -56,12 +59,13 @@ void BM_ReplyByKey(benchmark::State &state)
                                                    nullptr, 0, 0);
         }
         tesk_tree_finalize(out);
+        bytes = tesk_tree_bytes(out);
         tesk_tree_free(out);
     }
     tesk_ctx_release(&ctx);
-    report_per_entity(state, n);
+    report_per_entity(state, n, bytes);
 }
-BENCHMARK(BM_ReplyByKey)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCH(BM_ReplyByKey)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_RequestNewEntries(benchmark::State &state)
 {
@@ -70,6 +74,7 @@ void BM_RequestNewEntries(benchmark::State &state)
     tesk_map_ctx_t ctx;
     tesk_request_t req{};
     tesk_ctx_init(&ctx, &req);
+    size_t bytes = 0;
     for (auto _ : state) {
         tesk_tree_t *out = tesk_tree_new(TESK_TREE_REQUEST);
         tesk_node_t *root = tesk_tree_root(out);
@@ -84,13 +89,26 @@ void BM_RequestNewEntries(benchmark::State &state)
                     ns, "", nullptr, nullptr, 0, 0);
         }
         tesk_tree_finalize(out);
+        bytes = tesk_tree_bytes(out);
         tesk_tree_free(out);
     }
     tesk_ctx_release(&ctx);
-    report_per_entity(state, n);
+    report_per_entity(state, n, bytes);
 }
-BENCHMARK(BM_RequestNewEntries)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCH(BM_RequestNewEntries)->Arg(1000)->Arg(10000)->Arg(100000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return run_benchmarks_with_ratios(
+        argc, argv,
+        {{"reply by key, 10x entities from 1000, time ratio", "BM_ReplyByKey/10000",
+          "BM_ReplyByKey/1000", kTenfoldLimit},
+         {"reply by key, 10x entities from 10000, time ratio", "BM_ReplyByKey/100000",
+          "BM_ReplyByKey/10000", kTenfoldLimit},
+         {"request new entries, 10x entities from 1000, time ratio",
+          "BM_RequestNewEntries/10000", "BM_RequestNewEntries/1000", kTenfoldLimit},
+         {"request new entries, 10x entities from 10000, time ratio",
+          "BM_RequestNewEntries/100000", "BM_RequestNewEntries/10000", kTenfoldLimit}});
+}

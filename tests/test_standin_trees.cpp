@@ -1,12 +1,14 @@
 // How the stand-in's trees are found and stored, where a fault would put a
-// node in the wrong place without any call failing: the reuse of the last
-// path's nodes, nodes with many distinct children, entries by key, large
-// values, memory reused from tree to tree, and framework-owned copies.
+// node in the wrong place without any call failing: the reuse of resolved
+// paths and the nodes they reached, nodes with many distinct children,
+// entries by key, large values, memory reused from tree to tree, and
+// framework-owned copies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tesk/tesk_stub.h"
@@ -121,6 +123,16 @@ TEST(StandinTrees, PathsFollowTheCurrentEntryHoweverItChanged)
              f.add("/a/b/c/e", "4");
          },
          "a(b=2(c(d=1,e=4)),bc=3)"},
+        {"one buffer holding path after path",
+         [](Fixture &f) {
+             static char buf[32];
+             for (auto [path, value] : {std::pair{"/a/b/long-tag", "1"}, {"/a/b/c", "2"},
+                                        {"/a/b/long-taX", "3"}, {"/a/b/c", "4"}}) {
+                 strcpy(buf, path); // a shorter text at the same address, too
+                 f.add(buf, value);
+             }
+         },
+         "a(b(long-tag=1,c=4,long-taX=3))"},
     };
     for (const Case &c : cases) {
         Fixture f;

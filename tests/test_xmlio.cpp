@@ -1,6 +1,11 @@
 // The host's XML loader and renderer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <libxml/xmlwriter.h>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -442,6 +447,95 @@ TEST(XmlRender, EmptyTreeAndBadTags)
         std::string error;
         EXPECT_EQ(ocpxml::render(b.tree.get(), &error), "") << tag;
         EXPECT_NE(error.find("not an XML name"), std::string::npos) << tag;
+    }
+}
+
+// What a file gets as the tree is written out: the bytes render gives; for a
+// tree that cannot be written, nothing; a failed write is an error.
+TEST(XmlRender, WritesToAFileAsItWalks)
+{
+    auto written = [](tesk_tree_t *tree, std::string *error) {
+        std::unique_ptr<FILE, int (*)(FILE *)> f(tmpfile(), fclose);
+        EXPECT_TRUE(f);
+        bool ok = ocpxml::write(tree, f.get(), error);
+        std::string text(static_cast<size_t>(ftell(f.get())), '\0');
+        rewind(f.get());
+        EXPECT_EQ(fread(text.data(), 1, text.size(), f.get()), text.size());
+        return ok ? text : "refused: " + text;
+    };
+    const Spec spec[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
+                         {1, "name", kOc, "A & B"}};
+    Built good = build(TESK_TREE_REPLY, spec);
+    std::string error;
+    EXPECT_EQ(written(good.tree.get(), &error), render_ok(good.tree));
+    EXPECT_EQ(error, "");
+
+    const Spec bad[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
+                        {1, "name", kOc, "A"}, {0, "no name", kOc, nullptr}};
+    Built b = build(TESK_TREE_REPLY, bad);
+    EXPECT_EQ(written(b.tree.get(), &error), "refused: ");
+    EXPECT_NE(error.find("not an XML name: \"no name\""), std::string::npos) << error;
+
+    std::string path = testing::TempDir() + "ocp-write-XXXXXX";
+    int fd = mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    std::unique_ptr<FILE, int (*)(FILE *)> read_only(fdopen(fd, "r"), fclose);
+    error.clear();
+    EXPECT_FALSE(ocpxml::write(good.tree.get(), read_only.get(), &error));
+    EXPECT_EQ(error.rfind("cannot write", 0), 0u) << error;
+    unlink(path.c_str());
+}
+
+// libxml2's text writer, indenting by two blanks, over the same tree: the
+// layout and escaping the renderer keeps.
+void writer_node(xmlTextWriter *w, const tesk_node_t *n, const char *parent_ns)
+{
+    xmlTextWriterStartElement(w, BAD_CAST n->tag);
+    if (!n->ns != !parent_ns || (n->ns && strcmp(n->ns, parent_ns) != 0))
+        xmlTextWriterWriteAttribute(w, BAD_CAST "xmlns", BAD_CAST(n->ns ? n->ns : ""));
+    if (n->node_flags & NODE_HAS_VALUE)
+        xmlTextWriterWriteString(w, BAD_CAST(n->value ? n->value : ""));
+    for (uint32_t i = 0; n->children && i < n->child_count; i++)
+        writer_node(w, &n->children[i], n->ns);
+    xmlTextWriterEndElement(w);
+}
+
+std::string libxml2_writer(tesk_node_t *root)
+{
+    xmlBuffer *buf = xmlBufferCreate();
+    xmlTextWriter *w = xmlNewTextWriterMemory(buf, 0);
+    xmlTextWriterSetIndent(w, 1);
+    xmlTextWriterSetIndentString(w, BAD_CAST "  ");
+    writer_node(w, &root->children[0], nullptr);
+    xmlFreeTextWriter(w);
+    std::string text(reinterpret_cast<const char *>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return text;
+}
+
+TEST(XmlRender, LaysOutAndEscapesAsLibxml2sWriter)
+{
+    std::string every_byte;
+    for (int c = 1; c < 256; c++)
+        every_byte += static_cast<char>(c);
+    const char *odd_ns = "urn:x?a=\"1\"&b=<2>\t\n\r\xc3\xa9\xe2\x82\xac";
+    const Spec spec[] = {
+        {-1, "components", kOc, nullptr},
+        {0, "component", kOc, nullptr},
+        {1, "name", kOc, every_byte.c_str()},
+        {1, "empty", kOc, ""},
+        {1, "selection", odd_ns, nullptr},
+        {4, "deeper", odd_ns, nullptr},
+        {5, "leaf", kOc, "x"},
+        {1, "both", kOc, "a value"}, // a value beside children
+        {7, "child", kOc, "c"},
+        {7, "sub", kOc, nullptr},
+        {9, "leaf", kOc, "y"},
+        {1, "last", nullptr, "z"},
+    };
+    for (tesk_tree_kind_t kind : {TESK_TREE_REPLY, TESK_TREE_INPUT}) {
+        Built b = build(kind, spec);
+        EXPECT_EQ(render_ok(b.tree), libxml2_writer(b.root));
     }
 }
 

@@ -1,13 +1,16 @@
 // Per-request framework state: node hierarchy, current list entries and the
 // lookups against them, output list, itree stack, edit tests, leafref check
 // and error paths.
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tesk_internal.h"
+#include "tesk_pool.h"
 
 struct tesk_fw_state {
     struct Level {
@@ -22,6 +25,18 @@ struct tesk_fw_state {
         tesk_node_t *children;
         uint32_t child_count;
     };
+    // Where a lookup found a tag among a child array before: the walkers look
+    // the same few leaves up again and again. Forgotten when a walk starts.
+    struct Found {
+        const tesk_node_t *children = nullptr;
+        uint32_t count = 0;
+        uint32_t hash = 0;
+        uint32_t len = 0;
+        uint32_t index = 0;
+    };
+    static constexpr size_t kFoundSlots = 256;
+    Found found[kFoundSlots];
+
     std::vector<Level> hierarchy;
     size_t hierarchy_faults = 0;
     std::vector<Current> current;
@@ -55,9 +70,9 @@ bool each_tag(std::string_view s, Fn fn)
 {
     size_t pos = 0;
     while (pos <= s.size()) {
-        size_t end = s.find('/', pos);
-        if (end == std::string_view::npos)
-            end = s.size();
+        size_t end = pos; // tags are short: no call to find the next '/'
+        while (end < s.size() && s[end] != '/')
+            end++;
         if (end > pos && !fn(s.substr(pos, end - pos)))
             return false;
         pos = end + 1;
@@ -71,9 +86,30 @@ const tesk_node_t *child_by_tag(const tesk_node_t *children, uint32_t count,
     if (!children)
         return nullptr;
     for (uint32_t i = 0; i < count; i++)
-        if (children[i].tag && tag == children[i].tag)
+        if (tesk::tag_is(children[i].tag, tag))
             return &children[i];
     return nullptr;
+}
+
+// child_by_tag through the lookups' memory: a slot holds the first child of
+// a tag in one child array. It is taken only for the same array, the same
+// count and a child that still has the tag, so the answer is the scan's.
+const tesk_node_t *child_by_tag(tesk_fw_state &fw, const tesk_node_t *children, uint32_t count,
+                                std::string_view tag)
+{
+    // A few children are scanned sooner than a tag is hashed.
+    if (!children || count <= 4)
+        return child_by_tag(children, count, tag);
+    uint32_t hash = tesk::hash_text(tag);
+    tesk_fw_state::Found &f =
+        fw.found[tesk::hash_mix(hash, (uintptr_t)children ^ count) % tesk_fw_state::kFoundSlots];
+    if (f.children == children && f.count == count && f.hash == hash && f.len == tag.size() &&
+        tesk::tag_is(children[f.index].tag, tag))
+        return &children[f.index];
+    const tesk_node_t *c = child_by_tag(children, count, tag);
+    if (c)
+        f = {children, count, hash, (uint32_t)tag.size(), (uint32_t)(c - children)};
+    return c;
 }
 
 // The current entry of the longest recorded list path that is a prefix of
@@ -113,7 +149,7 @@ uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
     uint32_t count = cur->child_count;
     const tesk_node_t *found = nullptr;
     auto descend = [&](std::string_view tag) {
-        found = child_by_tag(children, count, tag);
+        found = child_by_tag(*ctx->fw, children, count, tag);
         if (!found)
             return false;
         children = found->children;
@@ -239,11 +275,18 @@ uint32_t tesk_map_get_node_info_inv_thresh_static(tesk_map_ctx_t *ctx, const cha
     return lookup(call, ctx, path, {level, container}, leaf, value);
 }
 
+// Out of line: every tag test of the walkers asks, mostly with the journal off.
+__attribute__((noinline, cold)) static void journal_match(const char *a, const char *b, int match)
+{
+    tesk::Call("tesk_map_do_these_match").text("a", a).text("b", b).end((uint32_t)match);
+}
+
 int tesk_map_do_these_match(const char *a, const char *b)
 {
-    int match = a && b && strcmp(a, b) == 0;
+    // Most tests differ at the first byte.
+    int match = a && b && a[0] == b[0] && strcmp(a, b) == 0;
     if (tesk::g_journal_all)
-        tesk::Call(__func__).text("a", a).text("b", b).end((uint32_t)match);
+        journal_match(a, b, match);
     return match;
 }
 
@@ -255,6 +298,8 @@ uint32_t tesk_map_add_to_node_hierarchy(tesk_map_ctx_t *ctx, tesk_node_t *node,
     uint32_t rc = 0;
     if (call.refused(usable(ctx) && node, &rc))
         return call.end(rc);
+    if (ctx->fw->hierarchy.empty())
+        std::fill(std::begin(ctx->fw->found), std::end(ctx->fw->found), tesk_fw_state::Found{});
     ctx->fw->hierarchy.push_back({node, kind});
     return call.end(0);
 }

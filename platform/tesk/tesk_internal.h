@@ -3,12 +3,25 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tesk/tesk_stub.h"
 
 #define TESK_HIDDEN __attribute__((visibility("hidden")))
 
 namespace tesk {
+
+// Whether the text t (NULL: none) is tag, which holds no zero byte: compared
+// in place, mostly ending at the first byte, without measuring t first.
+inline bool tag_is(const char *t, std::string_view tag)
+{
+    if (!t)
+        return false;
+    for (size_t i = 0; i < tag.size(); i++)
+        if (t[i] != tag[i])
+            return false;
+    return t[tag.size()] == '\0';
+}
 
 // Whether calls are journaled, and whether any fault is injected: the common
 // case, neither, costs a call next to nothing.

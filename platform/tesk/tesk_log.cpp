@@ -23,11 +23,18 @@ void emit(int channel, const char *line)
 
 extern "C" {
 
+// Out of line: the gate is asked at every log call site, mostly with the
+// journal off.
+__attribute__((noinline, cold)) static void journal_should_log(int level, int allowed)
+{
+    tesk::Call("tesk_debug_should_log").num("level", (uint64_t)level).end((uint32_t)allowed);
+}
+
 int tesk_debug_should_log(const tesk_debug_ctx_t *dbg, int level)
 {
     int allowed = dbg && level >= 0 && level < 32 && ((dbg->level_mask >> level) & 1u);
     if (tesk::g_journal_all)
-        tesk::Call(__func__).num("level", (uint64_t)level).end((uint32_t)allowed);
+        journal_should_log(level, allowed);
     return allowed;
 }
 

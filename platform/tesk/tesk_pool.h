@@ -46,23 +46,6 @@ inline uint32_t hash_text(std::string_view s)
     return (uint32_t)h;
 }
 
-// Length of the common prefix of a and b.
-inline size_t common_prefix(std::string_view a, std::string_view b)
-{
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        memcpy(&x, a.data() + i, 8);
-        memcpy(&y, b.data() + i, 8);
-        if (x != y)
-            break;
-    }
-    while (i < n && a[i] == b[i])
-        i++;
-    return i;
-}
-
 // Folds an owner (a parent node, a list, a pointer) into a hash, with the
 // murmur3 finalizer so that neighbouring owners spread over the table.
 inline uint32_t hash_mix(uint32_t h, uint64_t owner)
@@ -109,8 +92,12 @@ public:
         return p;
     }
 
+    // Bytes of the blocks taken so far.
+    size_t held() const { return held_; }
+
     void release()
     {
+        held_ = 0;
         while (head_) {
             Block *next = head_->next;
             if (head_->size == kArenaBlock)
@@ -149,6 +136,7 @@ private:
         // the block being filled goes on.
         bool own = need > next_size_ / 4;
         Block *b = new_block(own ? need : next_size_);
+        held_ += b->size;
         char *start = (char *)(b + 1);
         uintptr_t at = ((uintptr_t)start + align - 1) & ~(uintptr_t)(align - 1);
         if (own && head_) {
@@ -169,6 +157,7 @@ private:
     char *cur_ = nullptr;
     char *end_ = nullptr;
     size_t next_size_ = kFirstBlock;
+    size_t held_ = 0;
 };
 
 // Records by index in chunks from an arena: a record never moves, and the
@@ -181,6 +170,7 @@ public:
     explicit Pool(Arena &arena) : arena_(arena) {}
 
     uint32_t size() const { return size_; }
+    size_t index_bytes() const { return chunks_.capacity() * sizeof(T *); }
     T &operator[](uint32_t i) { return chunks_[i >> kShift][i & kMask]; }
     const T &operator[](uint32_t i) const { return chunks_[i >> kShift][i & kMask]; }
 
@@ -208,6 +198,7 @@ template <typename Slot>
 class Table {
 public:
     size_t size() const { return count_; }
+    size_t bytes() const { return slots_.capacity() * sizeof(Slot); }
 
     template <typename Match>
     Slot *find(uint32_t hash, Match match)
@@ -291,6 +282,7 @@ public:
     };
 
     bool empty() const { return texts_.empty(); }
+    size_t bytes() const { return table_.bytes() + texts_.capacity() * sizeof(Text); }
     const Text &operator[](uint32_t id) const { return texts_[id]; }
 
     uint32_t find(std::string_view s, uint32_t hash)

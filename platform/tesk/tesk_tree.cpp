@@ -7,10 +7,11 @@
 // its current entry and its entries by key in a table of the tree. A node
 // chains its groups, which were mostly made together and so sit together;
 // a node with many also has them hashed, in the arena next to them. Tags and
-// namespaces are interned. An absolute path starts from the deepest node
-// the previous one reached on a common prefix, unless a list's current entry
-// changed since. Finalize copies the records into one array in which every
-// node's children are contiguous. Nodes, groups, lists and texts come from
+// namespaces are interned. An absolute path is parsed once per tree, into
+// steps that the paths with a common prefix share; each step keeps the node
+// it reached, so an add walks again only from the first list on its path
+// whose current entry has changed since. Finalize copies the records into one
+// array in which every node's children are contiguous. Nodes, groups, lists and texts come from
 // the tree's arena: freeing a tree is a handful of frees, whatever its size.
 #include <algorithm>
 #include <cstdint>
@@ -45,20 +46,22 @@ constexpr std::string_view kListPaths[] = {
 
 bool builtin_list_path(std::string_view path)
 {
+    // Asked at every node a path add makes: most paths end in no list's tag.
+    if (path.empty() || (path.back() != 'y' && path.back() != 't'))
+        return false;
     for (std::string_view p : kListPaths)
         if (p == path)
             return true;
     return false;
 }
 
-// Tags joined by '/', none empty; an absolute path starts with one. The first
-// `known` bytes are a prefix of a path found valid before.
-bool valid_path(std::string_view path, bool absolute, size_t known = 0)
+// Tags joined by '/', none empty; an absolute path starts with one.
+bool valid_path(std::string_view path, bool absolute)
 {
     size_t lead = absolute ? 1 : 0;
     if (path.size() <= lead || (path[0] == '/') != absolute || path.back() == '/')
         return false;
-    return path.find("//", known > 1 ? known - 1 : 0) == std::string_view::npos;
+    return path.find("//") == std::string_view::npos;
 }
 
 struct Node {
@@ -112,6 +115,42 @@ struct KeySlot {
     bool empty() const { return set == kNone; }
 };
 
+// A tag below a prefix of the absolute paths resolved so far, shared by all
+// paths that start with that prefix, and what it reached last time: the node
+// it was looked up below, the node found, and the list that node is an entry
+// of (kNone for a single node). That still stands while the step above
+// reaches the same node, the list has the same current entry and no single
+// node has become a list since (`shape`).
+struct PathStep {
+    uint32_t tag;
+    uint32_t end; // length of the prefix it ends: the schema path up to it
+    uint32_t up;  // the step above, kNone at the root
+    uint32_t below = kNone;
+    uint32_t node = kNone;
+    uint32_t list = kNone;
+    uint64_t shape = 0;
+};
+
+struct StepSlot {
+    uint32_t hash = 0;
+    uint32_t step = kNone;
+    bool empty() const { return step == kNone; }
+};
+
+// An absolute path resolved before: its text and its steps, root first.
+struct ResolvedPath {
+    const char *text;
+    uint32_t len;
+    uint32_t first_step; // in the tree's path_order
+    uint32_t step_count;
+};
+
+struct PathSlot {
+    uint32_t hash = 0;
+    uint32_t path = kNone;
+    bool empty() const { return path == kNone; }
+};
+
 } // namespace
 
 struct tesk_tree {
@@ -131,22 +170,25 @@ struct tesk_tree {
     tesk::Table<KeySlot> keys;
     uint32_t name_tag = kNone;
     uint32_t key_sets = 0;
-    uint64_t list_epoch = 0; // counts changes of a list's current entry
+    uint64_t shape = 0; // counts single nodes that became lists
 
-    // The nodes the last absolute path reached, by the end of each tag.
-    struct Step {
-        size_t end;
-        uint32_t node;
-    };
-    struct {
-        std::vector<char> path;
-        std::vector<Step> steps;
-        uint64_t epoch = 0;
-    } last;
+    // Absolute paths resolved so far, by their text; and by the address of
+    // the text a caller passed last, as callers mostly pass literals.
+    tesk::Table<PathSlot> path_index;
+    static constexpr size_t kRecentPaths = 64;
+    struct Recent {
+        const char *at = nullptr;
+        uint32_t path = kNone;
+    } recent[kRecentPaths];
+    std::vector<ResolvedPath> paths;
+    std::vector<uint32_t> path_order; // each path's steps, root first
+    std::vector<PathStep> path_steps;
+    tesk::Table<StepSlot> step_index; // by step above and tag
 
     // The finalized layout, and child arrays grown on it afterwards.
     std::vector<std::unique_ptr<tesk_node_t[]>> view;
     size_t view_extra = 0;
+    size_t view_bytes = 0;
     const char *last_ns = nullptr;
 
     const char *text_of(uint32_t id) const { return id == kNone ? nullptr : texts[id].text; }
@@ -291,11 +333,7 @@ struct tesk_tree {
             add_key(lists[list].key_set, nodes[key].rec.value, entry);
     }
 
-    void set_current(List &l, uint32_t entry)
-    {
-        l.current = entry;
-        list_epoch++;
-    }
+    void set_current(List &l, uint32_t entry) { l.current = entry; }
 
     uint32_t new_entry(uint32_t parent, uint32_t list, const char *ns)
     {
@@ -337,6 +375,7 @@ struct tesk_tree {
         uint32_t node = g->ref;
         uint32_t list = new_list(tag);
         g->ref = list | kListRef;
+        shape++;
         List &l = lists[list];
         l.first = l.last = l.current = node;
         nodes[node].list = list;
@@ -344,21 +383,21 @@ struct tesk_tree {
         return list;
     }
 
-    // One tag of a path below parent; prefix is the schema path up to it.
-    uint32_t step(uint32_t parent, std::string_view tag, std::string_view prefix,
-                  const char *ns, bool new_instance)
+    // One tag of a path below parent; prefix is the schema path up to it. The
+    // one place where a path add makes a node.
+    uint32_t step(uint32_t parent, uint32_t tag, std::string_view prefix, const char *ns,
+                  bool new_instance)
     {
         if (new_instance) {
             remember_list_path(prefix);
-            return new_entry(parent, list_group(parent, tag_id(tag)), ns);
+            return new_entry(parent, list_group(parent, tag), ns);
         }
         Group *g = find_group(parent, tag);
         if (!g) {
-            uint32_t t = tag_id(tag);
             if (is_list_path(prefix))
-                return new_entry(parent, list_group(parent, t), ns);
-            uint32_t idx = new_node(parent, t, ns);
-            add_group(parent, t, idx);
+                return new_entry(parent, list_group(parent, tag), ns);
+            uint32_t idx = new_node(parent, tag, ns);
+            add_group(parent, tag, idx);
             return idx;
         }
         if (!(g->ref & kListRef))
@@ -368,55 +407,120 @@ struct tesk_tree {
         return cur != kNone ? cur : new_entry(parent, list, ns);
     }
 
-    // Walks the tags of full from offset pos below cur; steps, when given,
-    // gets the node reached at the end of each tag.
+    // Walks the tags of full from offset pos below cur.
     uint32_t walk(uint32_t cur, std::string_view full, size_t pos, const char *ns,
-                  bool new_instance, std::vector<Step> *steps)
+                  bool new_instance)
     {
         while (true) {
             size_t end = std::min(full.find('/', pos), full.size());
             bool last_tag = end == full.size();
-            cur = step(cur, full.substr(pos, end - pos), full.substr(0, end), ns,
+            cur = step(cur, tag_id(full.substr(pos, end - pos)), full.substr(0, end), ns,
                        last_tag && new_instance);
-            if (steps)
-                steps->push_back({end, cur});
             if (last_tag)
                 return cur;
             pos = end + 1;
         }
     }
 
-    // Bytes path shares with the last absolute path resolved.
-    size_t known_prefix(std::string_view path) const
+    // The record of an absolute path resolved before, or NULL.
+    ResolvedPath *find_path(std::string_view path, uint32_t hash)
     {
-        return tesk::common_prefix(path, {last.path.data(), last.path.size()});
+        PathSlot *slot = path_index.find(hash, [&](const PathSlot &s) {
+            const ResolvedPath &r = paths[s.path];
+            return r.len == path.size() && memcmp(r.text, path.data(), path.size()) == 0;
+        });
+        return slot ? &paths[slot->path] : nullptr;
     }
 
-    // A valid absolute path from the root, which shares `common` bytes with
-    // the last one. The tags they share lead where they led then while no
-    // current entry has changed; a new instance is always started anew.
-    uint32_t resolve(std::string_view path, size_t common, const char *ns, bool new_instance)
+    // The record of a valid absolute path new to the tree: its tags interned,
+    // no node reached yet.
+    ResolvedPath &add_path(std::string_view path, uint32_t hash)
     {
-        uint32_t cur = 0;
-        size_t pos = 1;
-        size_t reuse = 0;
-        if (last.epoch == list_epoch) {
-            for (const Step &s : last.steps) {
-                bool boundary = s.end == path.size() || (s.end < path.size() && path[s.end] == '/');
-                if (s.end > common || !boundary || (new_instance && s.end == path.size()))
-                    break;
-                cur = s.node;
-                pos = s.end + 1;
-                reuse++;
-            }
+        ResolvedPath r{arena.copy(path), (uint32_t)path.size(), (uint32_t)path_order.size(), 0};
+        uint32_t up = kNone;
+        for (size_t pos = 1; pos <= path.size(); r.step_count++) {
+            size_t end = std::min(path.find('/', pos), path.size());
+            up = path_step(up, tag_id(path.substr(pos, end - pos)), (uint32_t)end);
+            path_order.push_back(up);
+            pos = end + 1;
         }
-        if (pos > path.size())
-            return cur;
-        last.steps.resize(reuse);
-        cur = walk(cur, path, pos, ns, new_instance, &last.steps);
-        last.path.resize(path.size());
-        memcpy(last.path.data(), path.data(), path.size());
-        last.epoch = list_epoch;
+        path_index.insert(PathSlot{hash, (uint32_t)paths.size()});
+        paths.push_back(r);
+        return paths.back();
+    }
+
+    // The step of tag below the step up, made when new.
+    uint32_t path_step(uint32_t up, uint32_t tag, uint32_t end)
+    {
+        uint32_t hash = hash_mix(tag, up);
+        StepSlot *slot = step_index.find(hash, [&](const StepSlot &s) {
+            return path_steps[s.step].up == up && path_steps[s.step].tag == tag;
+        });
+        if (slot)
+            return slot->step;
+        PathStep s;
+        s.tag = tag;
+        s.end = end;
+        s.up = up;
+        s.shape = shape - 1; // not resolved yet
+        path_steps.push_back(s);
+        step_index.insert(StepSlot{hash, (uint32_t)path_steps.size() - 1});
+        return (uint32_t)path_steps.size() - 1;
+    }
+
+    // The record of the absolute path at `at`, which holds the same text as
+    // the last time it was passed, or NULL.
+    ResolvedPath *recent_path(const char *at)
+    {
+        const Recent &r = recent[((uintptr_t)at >> 3) % kRecentPaths];
+        if (r.at != at)
+            return nullptr;
+        ResolvedPath &p = paths[r.path];
+        return strncmp(p.text, at, p.len) == 0 && at[p.len] == '\0' ? &p : nullptr;
+    }
+
+    // path_record of a terminated text, remembered by its address.
+    ResolvedPath *path_record(const char *at)
+    {
+        if (ResolvedPath *p = recent_path(at))
+            return p;
+        ResolvedPath *p = path_record(std::string_view(at));
+        if (p)
+            recent[((uintptr_t)at >> 3) % kRecentPaths] = {at, (uint32_t)(p - paths.data())};
+        return p;
+    }
+
+    // The record of an absolute path; NULL when it is new and not valid.
+    ResolvedPath *path_record(std::string_view path)
+    {
+        uint32_t hash = hash_text(path);
+        if (ResolvedPath *r = find_path(path, hash))
+            return r;
+        return valid_path(path, true) ? &add_path(path, hash) : nullptr;
+    }
+
+    // A valid absolute path from the root. Each tag reaches the node it
+    // reached last time unless the node above, a list's current entry or the
+    // shape of the tree has changed since; a new instance is always started
+    // anew.
+    uint32_t resolve(const ResolvedPath &r, const char *ns, bool new_instance)
+    {
+        const uint32_t *order = &path_order[r.first_step];
+        uint32_t cur = 0;
+        for (uint32_t i = 0; i < r.step_count; i++) {
+            PathStep &s = path_steps[order[i]];
+            bool last = i + 1 == r.step_count;
+            if (s.below == cur && s.shape == shape && !(new_instance && last) &&
+                (s.list == kNone || lists[s.list].current == s.node)) {
+                cur = s.node;
+                continue;
+            }
+            s.below = cur;
+            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last);
+            s.node = cur;
+            s.list = nodes[cur].list;
+            s.shape = shape;
+        }
         return cur;
     }
 
@@ -489,7 +593,7 @@ struct tesk_tree {
     {
         if (parent->children)
             for (uint32_t i = 0; i < parent->child_count; i++)
-                if (parent->children[i].tag && tag == parent->children[i].tag)
+                if (tesk::tag_is(parent->children[i].tag, tag))
                     return &parent->children[i];
         uint32_t count = parent->children ? parent->child_count : 0;
         std::unique_ptr<tesk_node_t[]> grown(new tesk_node_t[count + 1]());
@@ -506,6 +610,7 @@ struct tesk_tree {
         parent->node_flags = (parent->node_flags | NODE_CHILDREN_VALID) & ~NODE_IS_LEAF;
         view.push_back(std::move(grown));
         view_extra++;
+        view_bytes += (count + 1) * sizeof(tesk_node_t);
         return &child;
     }
 
@@ -521,10 +626,22 @@ struct tesk_tree {
         }
     }
 
+    size_t bytes() const
+    {
+        size_t n = sizeof *this + arena.held() + nodes.index_bytes() + groups.index_bytes() +
+                   lists.index_bytes() + texts.bytes() + list_paths.bytes() + keys.bytes() +
+                   path_index.bytes() + paths.capacity() * sizeof(ResolvedPath) +
+                   path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
+                   path_steps.capacity() * sizeof(PathStep) +
+                   view.capacity() * sizeof(view[0]);
+        return n + view_bytes;
+    }
+
     tesk_node_t *finalize()
     {
         view.clear();
         view_extra = 0;
+        view_bytes = 0;
         uint32_t count = nodes.size() - 1;
         // Every slot is written below.
         std::unique_ptr<tesk_node_t[]> layout(new tesk_node_t[count ? count : 1]);
@@ -552,6 +669,7 @@ struct tesk_tree {
             }
         }
         view.push_back(std::move(layout));
+        view_bytes += (count ? count : 1) * sizeof(tesk_node_t);
         return &nodes[0].rec;
     }
 };
@@ -562,21 +680,23 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
                      const char *value, const tesk_node_t *source, tesk_node_t **created,
                      uint32_t new_list_instance, uint32_t is_augment)
 {
-    std::string_view p(path);
-    bool absolute = p[0] == '/';
-    size_t known = absolute ? t->known_prefix(p) : 0;
-    if (!valid_path(p, absolute, known))
-        return TESK_RC_BAD_PATH;
+    bool absolute = path[0] == '/';
+    std::string_view p = absolute ? std::string_view() : std::string_view(path); // relative
     uint32_t idx = kNone;
     uint32_t first_new = t->nodes.size();
     if (absolute) {
-        idx = t->resolve(p, known, ns, new_list_instance != 0);
+        ResolvedPath *r = t->path_record(path);
+        if (!r)
+            return TESK_RC_BAD_PATH;
+        idx = t->resolve(*r, ns, new_list_instance != 0);
+    } else if (!valid_path(p, false)) {
+        return TESK_RC_BAD_PATH;
     } else if (t->is_build_node(at)) {
         uint32_t from = at->fw_id - 1;
         std::string full = t->schema_path(from);
         size_t pos = full.size() + 1;
         full.append("/").append(p);
-        idx = t->walk(from, full, pos, ns, new_list_instance != 0, nullptr);
+        idx = t->walk(from, full, pos, ns, new_list_instance != 0);
     }
     tesk_node_t *rec;
     if (idx != kNone) {
@@ -640,6 +760,11 @@ tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
     return tree ? tree->finalize() : nullptr;
 }
 
+size_t tesk_tree_bytes(const tesk_tree_t *tree)
+{
+    return tree ? tree->bytes() : 0;
+}
+
 size_t tesk_tree_node_count(const tesk_tree_t *tree)
 {
     return tree ? tree->nodes.size() - 1 + tree->view_extra : 0;
@@ -655,10 +780,12 @@ uint32_t tesk_map_datatree_add_path_flagged(tesk_map_ctx_t *ctx, tesk_node_t *tr
     tesk::Call call(__func__);
     call.text("path", path, true)
         .text("ns", ns)
-        .text("value", value ? value : "(sel)")
-        .text("source_op", source_node ? std::to_string(source_node->edit_op).c_str() : "-")
-        .num("new_list_instance", new_list_instance)
-        .num("is_augment", is_augment);
+        .text("value", value ? value : "(sel)");
+    if (source_node) // its number, formatted only for the journal
+        call.num("source_op", source_node->edit_op);
+    else
+        call.text("source_op", "-");
+    call.num("new_list_instance", new_list_instance).num("is_augment", is_augment);
     uint32_t rc = 0;
     if (call.refused(ctx && tree && tree->owner, &rc))
         return call.end(rc);
@@ -687,7 +814,7 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
     std::string_view path(list_path);
     size_t slash = path.rfind('/');
     std::string_view above = path.substr(0, slash);
-    uint32_t parent = slash == 0 ? 0 : t->resolve(above, t->known_prefix(above), ns, false);
+    uint32_t parent = slash == 0 ? 0 : t->resolve(*t->path_record(above), ns, false);
     std::string_view tag = path.substr(slash + 1);
     t->remember_list_path(path);
     uint32_t list = t->list_group(parent, t->tag_id(tag));

@@ -82,7 +82,7 @@ int run_entry(tesk_map_entry_fn entry, tesk_node_t *root, tesk_tree_kind_t kind,
     tesk_log_set_sink(nullptr, nullptr);
     tesk_tree_finalize(out);
     std::string error;
-    fputs(ocpxml::render(out, &error).c_str(), stdout);
+    ocpxml::write(out, stdout, &error);
     fflush(stdout);
     if (!error.empty())
         fprintf(stderr, "ocplat-map: cannot write the output tree: %s\n", error.c_str());

@@ -7,7 +7,6 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
-#include <libxml/xmlwriter.h>
 
 #include <algorithm>
 #include <cctype>
@@ -492,24 +491,174 @@ tesk_tree_t *Loader::finish(std::string *error)
 
 // ---- renderer ------------------------------------------------------------------
 
+using Sink = void (*)(void *arg, const char *bytes, size_t len);
+
+// Indented XML into a sink through a bounded buffer, byte for byte as
+// libxml2's text writer lays it out with an indent of two blanks: a start tag
+// on a line of its own, a text right after its start tag, an element without
+// content as an empty-element tag. Text is escaped as the writer escapes it;
+// attribute values go through libxml2's own attribute escaping.
+// The bytes a text escapes, and the terminating zero.
+struct Escaped {
+    bool at[256] = {};
+    constexpr Escaped()
+    {
+        for (unsigned char c : {'\0', '<', '>', '&', '"', '\r'})
+            at[c] = true;
+    }
+    bool operator[](unsigned char c) const { return at[c]; }
+};
+constexpr Escaped kEscaped;
+
+class XmlOut {
+public:
+    XmlOut(Sink sink, void *arg) : sink_(sink), arg_(arg) {}
+    ~XmlOut()
+    {
+        if (attr_)
+            xmlBufferFree(attr_);
+    }
+
+    void start(const char *name)
+    {
+        if (!open_.empty() && !open_.back().text) {
+            put(">\n", 2);
+            open_.back().text = true;
+        }
+        open_.push_back({name, false});
+        indent();
+        put("<", 1);
+        put(name);
+    }
+
+    bool attribute(const char *name, const char *value)
+    {
+        if (!attr_ && !(attr_ = xmlBufferCreate()))
+            return false;
+        xmlBufferEmpty(attr_);
+        xmlAttrSerializeTxtContent(attr_, nullptr, nullptr, xstr(value));
+        put(" ", 1);
+        put(name);
+        put("=\"", 2);
+        put(chars(xmlBufferContent(attr_)), static_cast<size_t>(xmlBufferLength(attr_)));
+        put("\"", 1);
+        return true;
+    }
+
+    void text(const char *value)
+    {
+        if (!open_.back().text) {
+            put(">", 1);
+            open_.back().text = true;
+        }
+        after_text_ = true;
+        for (const char *c = value;;) {
+            const char *run = c;
+            while (!kEscaped[static_cast<unsigned char>(*c)])
+                c++;
+            put(run, static_cast<size_t>(c - run));
+            if (!*c)
+                return;
+            put(entity(*c));
+            c++;
+        }
+    }
+
+    void end()
+    {
+        const Open &e = open_.back();
+        if (!e.text) {
+            put("/>", 2);
+        } else {
+            if (!after_text_)
+                indent();
+            put("</", 2);
+            put(e.name);
+            put(">", 1);
+        }
+        after_text_ = false;
+        put("\n", 1);
+        open_.pop_back();
+    }
+
+    void flush()
+    {
+        if (len_)
+            sink_(arg_, buf_, len_);
+        len_ = 0;
+    }
+
+private:
+    struct Open {
+        const char *name;
+        bool text; // its start tag is closed
+    };
+    static constexpr size_t kBufSize = 64 * 1024;
+    static constexpr const char kBlanks[] = "                                                ";
+
+    static const char *entity(char c)
+    {
+        switch (c) {
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '&': return "&amp;";
+        case '"': return "&quot;";
+        default: return "&#13;";
+        }
+    }
+
+    void put(const char *s) { put(s, strlen(s)); }
+    void put(const char *s, size_t n)
+    {
+        if (len_ + n > kBufSize) {
+            flush();
+            if (n > kBufSize)
+                return sink_(arg_, s, n);
+        }
+        memcpy(buf_ + len_, s, n);
+        len_ += n;
+    }
+    // Two blanks a level, below the top element.
+    void indent()
+    {
+        for (size_t blanks = 2 * (open_.size() - 1); blanks > 0;) {
+            size_t n = std::min(blanks, sizeof kBlanks - 1);
+            put(kBlanks, n);
+            blanks -= n;
+        }
+    }
+
+    Sink sink_;
+    void *arg_;
+    char buf_[kBufSize];
+    size_t len_ = 0;
+    std::vector<Open> open_;
+    bool after_text_ = false; // a text came last: the end tag follows it on its line
+    xmlBuffer *attr_ = nullptr;
+};
+
+// Writes the tree as it walks it to a sink: a file or a string. Everything
+// that can make a tree unwritable is checked before the first byte goes out,
+// so a refused tree writes nothing.
 class Renderer {
 public:
     Renderer(tesk_tree_t *tree) : kind_(tesk_tree_kind(tree)), root_(tesk_tree_root(tree)) {}
-    bool run(std::string *out, std::string *error);
+    bool run(Sink sink, void *arg, std::string *error);
 
 private:
     void scan();
     void write_declarations();
     void write(const tesk_node_t *node, const char *parent_ns, bool top);
-    void check(int rc)
+    void write_value(const tesk_node_t *node);
+    void attribute(const char *name, const char *value)
     {
-        if (rc < 0 && error_.empty())
-            error_ = "the XML writer failed";
+        if (!out_->attribute(name, value) && error_.empty())
+            error_ = "out of memory";
     }
 
     tesk_tree_kind_t kind_;
     tesk_node_t *root_;
-    xmlTextWriter *w_ = nullptr;
+    XmlOut *out_ = nullptr;
     bool print_ops_ = false;  // a request with some edit other than merge
     std::vector<std::pair<std::string, std::string>> prefixes_; // value ns -> prefix
     unsigned generated_ = 0;
@@ -537,13 +686,19 @@ bool has_value_ns(const tesk_node_t *n)
 }
 
 // Prefixes and the NETCONF prefix are declared once, on the top element, so
-// the first pass finds which are needed.
+// the first pass finds which are needed; it also finds the first tag, in
+// document order, that cannot be written.
 void Renderer::scan()
 {
     std::vector<const tesk_node_t *> stack{root_};
-    while (!stack.empty()) {
+    while (!stack.empty() && error_.empty()) {
         const tesk_node_t *n = stack.back();
         stack.pop_back();
+        if (n != root_ && (!n->tag || xmlValidateNCName(xstr(n->tag), 0) != 0)) {
+            error_ = std::string("a node's tag is not an XML name: \"") +
+                     (n->tag ? n->tag : "(null)") + "\"";
+            return;
+        }
         if (n != root_ && shows_edit_ops(kind_) && n->edit_op != EDIT_MERGE)
             print_ops_ = true;
         if (has_value_ns(n)) {
@@ -569,83 +724,66 @@ void Renderer::scan()
 void Renderer::write_declarations()
 {
     if (print_ops_)
-        check(xmlTextWriterWriteAttribute(w_, xstr("xmlns:nc"), xstr(kNetconfNs)));
+        attribute("xmlns:nc", kNetconfNs);
     for (const auto &p : prefixes_)
-        check(xmlTextWriterWriteAttribute(w_, xstr(("xmlns:" + p.second).c_str()),
-                                          xstr(p.first.c_str())));
+        attribute(("xmlns:" + p.second).c_str(), p.first.c_str());
 }
 
 void Renderer::write(const tesk_node_t *node, const char *parent_ns, bool top)
 {
-    if (!error_.empty())
-        return;
-    if (!node->tag || xmlValidateNCName(xstr(node->tag), 0) != 0) {
-        error_ = std::string("a node's tag is not an XML name: \"") +
-                 (node->tag ? node->tag : "(null)") + "\"";
-        return;
-    }
-    check(xmlTextWriterStartElement(w_, xstr(node->tag)));
+    out_->start(node->tag);
     if (!same_text(node->ns, parent_ns))
-        check(xmlTextWriterWriteAttribute(w_, xstr("xmlns"), xstr(node->ns ? node->ns : "")));
+        attribute("xmlns", node->ns ? node->ns : "");
     if (top)
         write_declarations();
     if (print_ops_ && node->edit_op != EDIT_MERGE) {
         const char *name = edit_op_name(node->edit_op);
         std::string number = std::to_string(node->edit_op);
-        check(xmlTextWriterWriteAttribute(w_, xstr("nc:operation"),
-                                          xstr(name ? name : number.c_str())));
+        attribute("nc:operation", name ? name : number.c_str());
     }
-    if (node->node_flags & NODE_HAS_VALUE) {
-        const char *value = node->value ? node->value : "";
-        if (has_value_ns(node)) {
-            for (const auto &p : prefixes_)
-                if (p.first == node->value_ns)
-                    check(xmlTextWriterWriteString(w_, xstr((p.second + ":" + value).c_str())));
-        } else {
-            check(xmlTextWriterWriteString(w_, xstr(ieeefloat32_text(node, value))));
-        }
-    }
+    if (node->node_flags & NODE_HAS_VALUE)
+        write_value(node);
     for (uint32_t i = 0; node->children && i < node->child_count; i++)
         write(&node->children[i], node->ns, false);
-    check(xmlTextWriterEndElement(w_));
+    out_->end();
 }
 
-bool Renderer::run(std::string *out, std::string *error)
+// The one place where a leaf's value is written: an identity with the prefix
+// of its namespace, a float of the model's binary type in that form.
+void Renderer::write_value(const tesk_node_t *node)
+{
+    const char *value = node->value ? node->value : "";
+    if (has_value_ns(node)) {
+        for (const auto &p : prefixes_)
+            if (p.first == node->value_ns)
+                out_->text((p.second + ":" + value).c_str());
+        return;
+    }
+    out_->text(ieeefloat32_text(node, value));
+}
+
+bool Renderer::run(Sink sink, void *arg, std::string *error)
 {
     scan();
-    xmlBuffer *buf = xmlBufferCreate();
-    if (buf) // growing by doubling keeps a large output linear
-        xmlBufferSetAllocationScheme(buf, XML_BUFFER_ALLOC_DOUBLEIT);
-    w_ = buf ? xmlNewTextWriterMemory(buf, 0) : nullptr;
-    if (!w_) {
-        error_ = "out of memory";
-    } else {
-        check(xmlTextWriterSetIndent(w_, 1));
-        check(xmlTextWriterSetIndentString(w_, xstr("  ")));
+    if (error_.empty()) {
+        XmlOut out(sink, arg);
+        out_ = &out;
         if (root_->child_count == 1 && root_->children) {
             write(&root_->children[0], nullptr, true);
         } else {
             // A request that fills both native trees, or a reply with none.
-            const char *wrapper = kind_ == TESK_TREE_REQUEST ? "native-request" : "data";
-            check(xmlTextWriterStartElement(w_, xstr(wrapper)));
-            check(xmlTextWriterWriteAttribute(w_, xstr("xmlns"), xstr(kHostNs)));
+            out.start(kind_ == TESK_TREE_REQUEST ? "native-request" : "data");
+            attribute("xmlns", kHostNs);
             write_declarations();
             for (uint32_t i = 0; root_->children && i < root_->child_count; i++)
                 write(&root_->children[i], kHostNs, false);
-            check(xmlTextWriterEndElement(w_));
+            out.end();
         }
-        check(xmlTextWriterFlush(w_));
-        xmlFreeTextWriter(w_);
+        out.flush();
+        out_ = nullptr;
     }
-    if (error_.empty()) {
-        out->assign(chars(xmlBufferContent(buf)), xmlBufferLength(buf));
-        if (out->empty() || out->back() != '\n')
-            out->push_back('\n');
-    } else if (error) {
+    if (!error_.empty() && error)
         *error = error_;
-    }
-    if (buf)
-        xmlBufferFree(buf);
     return error_.empty();
 }
 
@@ -733,6 +871,25 @@ tesk_node_t *document_element(tesk_tree_t *tree)
     return root && root->child_count && root->children ? &root->children[0] : nullptr;
 }
 
+bool write(tesk_tree_t *tree, FILE *to, std::string *error)
+{
+    if (!tree) {
+        if (error)
+            *error = "no tree";
+        return false;
+    }
+    auto to_file = [](void *f, const char *bytes, size_t len) {
+        fwrite(bytes, 1, len, static_cast<FILE *>(f));
+    };
+    bool ok = Renderer(tree).run(to_file, to, error);
+    if (ok && (fflush(to) != 0 || ferror(to))) {
+        if (error)
+            *error = std::string("cannot write: ") + strerror(errno ? errno : EIO);
+        return false;
+    }
+    return ok;
+}
+
 std::string render(tesk_tree_t *tree, std::string *error)
 {
     std::string out;
@@ -741,7 +898,11 @@ std::string render(tesk_tree_t *tree, std::string *error)
             *error = "no tree";
         return out;
     }
-    Renderer(tree).run(&out, error);
+    auto to_string = [](void *s, const char *bytes, size_t len) {
+        static_cast<std::string *>(s)->append(bytes, len);
+    };
+    if (!Renderer(tree).run(to_string, &out, error))
+        out.clear();
     return out;
 }
 

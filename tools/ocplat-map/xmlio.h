@@ -76,10 +76,13 @@ tesk_tree_t *load_file(const std::string &path, std::string *error);
 // The document element of a tree made by load().
 tesk_node_t *document_element(tesk_tree_t *tree);
 
-// Writes a finalized tree as XML: a tree with one top-level node as that
-// element, any other number of them under one wrapper element. Empty on
-// failure (a node that cannot be written, e.g. a tag that is no XML name),
-// with the reason in *error.
+// Writes a finalized tree as XML to `to` while walking it: a tree with one
+// top-level node as that element, any other number of them under one wrapper
+// element. False with the reason in *error for a tree that cannot be written
+// (a tag that is no XML name, say: then nothing is written) or a failed write.
+bool write(tesk_tree_t *tree, FILE *to, std::string *error = nullptr);
+
+// The same XML as a string; empty on failure, with the reason in *error.
 std::string render(tesk_tree_t *tree, std::string *error = nullptr);
 
 // NETCONF name of an edit operation; NULL for a code outside EDIT_MERGE..EDIT_REMOVE.

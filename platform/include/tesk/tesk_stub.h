@@ -67,6 +67,9 @@ tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree);
 
 /* Number of nodes in the tree (root excluded). */
 size_t tesk_tree_node_count(const tesk_tree_t *tree);
+/* Bytes of memory the tree holds: its records, texts, indexes and layouts. A
+ * tree only grows until it is freed, so this is also its peak. */
+size_t tesk_tree_bytes(const tesk_tree_t *tree);
 
 /* ---- mapping context ----------------------------------------------------------- */
 

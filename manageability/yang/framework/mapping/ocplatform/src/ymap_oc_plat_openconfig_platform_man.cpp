@@ -336,14 +336,19 @@ OCP_DEFINE_LEAF_MAPPER(OCP_OX_MAN(state_memory_utilized), select_memory_node(ctx
 
 namespace {
 
-/* Threshold levels, always taken in this order: lo and hi of each severity. */
-constexpr const char *kThresholdLevels[] = {"minor-lo/", "minor-hi/",    "major-lo/",
-                                            "major-hi/", "critical-lo/", "critical-hi/"};
-constexpr size_t kLevelCount = sizeof kThresholdLevels / sizeof kThresholdLevels[0];
-
-/* Leaves of a level: its threshold value, then its two flags (from kFlagLeaves on). */
-constexpr const char *kThresholdLeaves[] = {"threshold-value", "threshold-evaluation",
-                                            "threshold-notification-enabled"};
+/* Threshold leaf paths by level (lo and hi of each severity, always taken in
+ * this order), then leaf: its threshold value, its flags from kFlagLeaves on. */
+#define OCP_THRESHOLD_LEVEL_(level)                                                  \
+    {OCP_PATH_ATTRIBUTES "threshold/" level "/thresh-bag/threshold-value",           \
+     OCP_PATH_ATTRIBUTES "threshold/" level "/thresh-bag/threshold-evaluation",      \
+     OCP_PATH_ATTRIBUTES "threshold/" level "/thresh-bag/threshold-notification-enabled"}
+constexpr const char *kThresholdPaths[][3] = {
+    OCP_THRESHOLD_LEVEL_("minor-lo"),    OCP_THRESHOLD_LEVEL_("minor-hi"),
+    OCP_THRESHOLD_LEVEL_("major-lo"),    OCP_THRESHOLD_LEVEL_("major-hi"),
+    OCP_THRESHOLD_LEVEL_("critical-lo"), OCP_THRESHOLD_LEVEL_("critical-hi")};
+#undef OCP_THRESHOLD_LEVEL_
+constexpr size_t kLevelCount = sizeof kThresholdPaths / sizeof kThresholdPaths[0];
+constexpr size_t kLeavesPerLevel = sizeof kThresholdPaths[0] / sizeof kThresholdPaths[0][0];
 constexpr size_t kFlagLeaves = 1;
 
 /* The leaves of `levels` levels from `first`, threshold-value carrying
@@ -353,14 +358,9 @@ uint32_t add_thresholds(tesk_map_ctx_t *ctx, const char *mapper, tesk_node_t *ou
                         size_t first, size_t levels, size_t first_leaf,
                         const char *threshold, const char *flags)
 {
-    char path[256];
     for (size_t level = first; level < first + levels; level++) {
-        for (size_t leaf = first_leaf; leaf < sizeof kThresholdLeaves / sizeof *kThresholdLeaves;
-             leaf++) {
-            memset(path, 0, sizeof path);
-            snprintf(path, sizeof path,
-                     "/inventory/entities/entity/attributes/threshold/%sthresh-bag/%s",
-                     kThresholdLevels[level], kThresholdLeaves[leaf]);
+        for (size_t leaf = first_leaf; leaf < kLeavesPerLevel; leaf++) {
+            const char *path = kThresholdPaths[level][leaf];
             uint32_t rc = ocp_add_oper(ctx, out, path, leaf < kFlagLeaves ? threshold : flags);
             if (rc != RC_OK) {
                 OCP_ERR_FOR(ctx, mapper,
