@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,15 @@ namespace {
 
 std::string read_example(const char *name)
 {
-    std::string text, error;
-    if (!ocpxml::read_input(std::string(OCP_EXAMPLES_DIR "/") + name, &text, &error)) {
-        fprintf(stderr, "%s\n", error.c_str());
+    std::string path = std::string(OCP_EXAMPLES_DIR "/") + name;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        fprintf(stderr, "%s: cannot read\n", path.c_str());
         exit(1);
     }
-    return text;
+    return text.str();
 }
 
 // The text from the first `open` to the end of the next `close`.
