@@ -94,10 +94,15 @@ RECORDING_HOOK_(components_component_subcomponents)
 RECORDING_HOOK_(components_component_integratedcircuit)
 RECORDING_HOOK_(components_fan_config)
 
-// The property list mapper is a default for good too: this one can push the
+// The property list mapper is a default for good too: this one can push
 // entries of the request list on the itree stack, as a list mapper may.
 namespace {
-bool g_push_instances = false;
+// Once, from the entry it maps first: `count` entries of the request list from
+// the one `from` places after that entry on.
+struct Push {
+    uint32_t from, count;
+};
+Push g_push = {0, 0};
 Names g_callbacks;
 uint32_t record_instance(tesk_map_ctx_t *, tesk_node_t *instance, tesk_node_t *, uint32_t)
 {
@@ -111,9 +116,9 @@ extern "C" uint32_t OCP_OX(list_lvla_components_properties_property)(tesk_map_ct
                                                                      tesk_node_t *out)
 {
     record("list_components_properties_property", ctx, node, 0);
-    if (g_push_instances && node) {
-        g_push_instances = false; // once, from the first of the two entries
-        tesk_map_util_itree_stack_push(ctx, node, 2, record_instance);
+    if (g_push.count && node) {
+        tesk_map_util_itree_stack_push(ctx, node + g_push.from, g_push.count, record_instance);
+        g_push = {0, 0};
     }
     return forced_result("list_components_properties_property",
                          OCP_OX(duck_map_list)(ctx, node, out));
@@ -149,6 +154,7 @@ void walk(Req &run, const std::string &xml, uint32_t op, bool journal = false)
     g_preset_filter = 0;
     g_set_filter.clear();
     g_cont_results.clear();
+    g_push = {0, 0};
     EXPECT_EQ(tesk_ctx_hierarchy_depth(&run.ctx), 0u);
     EXPECT_EQ(tesk_ctx_hierarchy_faults(&run.ctx), 0u);
     EXPECT_EQ(tesk_ctx_itree_size(&run.ctx), 0u);
@@ -528,6 +534,7 @@ struct Refusal {
     size_t error_paths;
     const char *message;
     bool naming_fails = false; // the component list cannot be made current
+    Push push = {0, 0};        // what the property list mapper pushes
 };
 
 // The journal's copies of error tags and error path reports, in order.
@@ -597,6 +604,29 @@ TEST(RequestEdit, Refusals)
          "List key node error.", true},
         {"read whose list cannot be named", OP_READ_OPER,
          "<component><name>X</name><name>Y</name></component>", kFault, "", 0, nullptr, true},
+        // In the child loop a key without value is refused on keyed edits, and
+        // before its delete. An entry's own key check refuses such a key first, so
+        // these reach the loop through an entry that the property list mapper
+        // pushes while it maps the valued one before it.
+        {"keyed edit of a pushed entry with an empty key", OP_KEYED_EDIT_1,
+         "<component><name>X</name><properties><property><name>p</name></property>"
+         "<property><name/></property></properties></component>",
+         RC_LIST_KEY_ERROR, "name", 1, "Empty list key specified.", false, {1, 1}},
+        {"empty key after a container of a pushed entry", OP_KEYED_EDIT_8,
+         "<component><name>X</name><properties><property><name>p</name></property>"
+         "<property><config/><name/></property></properties></component>",
+         RC_LIST_KEY_ERROR, "name", 1, "Empty list key specified.", false, {1, 1}},
+        {"empty key that is also deleted", OP_KEYED_EDIT_15,
+         "<component><name>X</name><properties><property><name>p</name></property>"
+         R"(<property><name nc:operation="delete"/></property></properties></component>)",
+         RC_LIST_KEY_ERROR, "name", 1, "Empty list key specified.", false, {1, 1}},
+        {"deleted empty key outside keyed edits", 2,
+         "<component><name>X</name><properties><property><name>p</name></property>"
+         R"(<property><name nc:operation="delete"/></property></properties></component>)",
+         RC_KEY_DELETE, "", 1, "The key node should not have delete operation.", false, {1, 1}},
+        {"deleted key in a keyed edit", OP_KEYED_EDIT_1,
+         R"(<component><name nc:operation="delete">X</name><config/></component>)", RC_KEY_DELETE,
+         "", 1, "The key node should not have delete operation."},
         {"power-supply configuration augment", 2,
          "<component><name>X</name><power-supply><config><enabled "
          "xmlns=\"http://openconfig.net/yang/platform/psu\">true</enabled></config>"
@@ -613,6 +643,7 @@ TEST(RequestEdit, Refusals)
         if (c.naming_fails)
             tesk_fault_add("tesk_map_update_current_list_node", "/components/component", 1,
                            kFault);
+        g_push = c.push;
         walk(run, comps(c.inner), c.op, true);
         tesk_fault_clear();
         EXPECT_EQ(run.rc, c.rc);
@@ -1116,7 +1147,7 @@ TEST(RequestWalk, EntryWalkAllPopsOnlyWhatItPushed)
 TEST(RequestWalk, InstancesPushedByTheListMapperAreEachWalked)
 {
     Req run;
-    g_push_instances = true;
+    g_push = {0, 2};
     g_callbacks.clear();
     // Two entries of one array: the mapper hands both over when the first is walked,
     // and the walker walks the second as an instance of the first.
