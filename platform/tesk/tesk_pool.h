@@ -183,6 +183,14 @@ public:
         return size_++;
     }
 
+    // Forgets every record; the arena still holds their memory.
+    void clear()
+    {
+        chunks_.clear();
+        chunks_.shrink_to_fit();
+        size_ = 0;
+    }
+
 private:
     static constexpr unsigned kShift = 8;
     static constexpr uint32_t kMask = (1u << kShift) - 1;

@@ -162,9 +162,12 @@ struct tesk_tree {
 
     tesk_tree_kind_t kind;
     tesk::Arena arena; // first in, last out: everything below lives in it
-    tesk::Pool<Node> nodes{arena}; // nodes[0] is the root
-    tesk::Pool<Group> groups{arena};
-    tesk::Pool<List> lists{arena};
+    // What only building needs, which sealing frees: the records of nodes,
+    // groups and lists and the groups' hash slots.
+    tesk::Arena build_arena;
+    tesk::Pool<Node> nodes{build_arena}; // nodes[0] is the root
+    tesk::Pool<Group> groups{build_arena};
+    tesk::Pool<List> lists{build_arena};
     tesk::Interner texts;      // tags and namespaces
     tesk::Interner list_paths; // lists that callers started
     tesk::Table<KeySlot> keys;
@@ -184,6 +187,11 @@ struct tesk_tree {
     std::vector<uint32_t> path_order; // each path's steps, root first
     std::vector<PathStep> path_steps;
     tesk::Table<StepSlot> step_index; // by step above and tag
+
+    // Once sealed, the root, and the nodes the layout held.
+    bool sealed = false;
+    tesk_node_t sealed_root{};
+    uint32_t sealed_count = 0;
 
     // The finalized layout, and child arrays grown on it afterwards.
     std::vector<std::unique_ptr<tesk_node_t[]>> view;
@@ -299,7 +307,8 @@ struct tesk_tree {
             index_group(p.group_slots, capacity, idx);
             return;
         }
-        p.group_slots = (uint32_t *)arena.alloc(capacity * sizeof(uint32_t), alignof(uint32_t));
+        p.group_slots =
+            (uint32_t *)build_arena.alloc(capacity * sizeof(uint32_t), alignof(uint32_t));
         memset(p.group_slots, 0xff, capacity * sizeof(uint32_t)); // kNone
         for (uint32_t g = idx; g != kNone; g = groups[g].next)
             index_group(p.group_slots, capacity, g);
@@ -628,7 +637,7 @@ struct tesk_tree {
 
     size_t bytes() const
     {
-        size_t n = sizeof *this + arena.held() + nodes.index_bytes() + groups.index_bytes() +
+        size_t n = sizeof *this + arena.held() + build_arena.held() + nodes.index_bytes() + groups.index_bytes() +
                    lists.index_bytes() + texts.bytes() + list_paths.bytes() + keys.bytes() +
                    path_index.bytes() + paths.capacity() * sizeof(ResolvedPath) +
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
@@ -672,6 +681,34 @@ struct tesk_tree {
         view_bytes += (count ? count : 1) * sizeof(tesk_node_t);
         return &nodes[0].rec;
     }
+
+    // Finalizes for good and frees what only building needs; the layout
+    // refers to none of it, only the root record moves out of it.
+    tesk_node_t *seal()
+    {
+        if (sealed)
+            return &sealed_root;
+        finalize();
+        sealed = true;
+        sealed_root = nodes[0].rec;
+        sealed_count = nodes.size() - 1;
+        nodes.clear();
+        groups.clear();
+        lists.clear();
+        keys = {};
+        list_paths.clear();
+        path_index = {};
+        paths = {};
+        path_order = {};
+        path_steps = {};
+        step_index = {};
+        for (Recent &r : recent)
+            r = Recent{};
+        build_arena.release();
+        return &sealed_root;
+    }
+
+    tesk_node_t *root() { return sealed ? &sealed_root : &nodes[0].rec; }
 };
 
 namespace {
@@ -684,7 +721,9 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
     std::string_view p = absolute ? std::string_view() : std::string_view(path); // relative
     uint32_t idx = kNone;
     uint32_t first_new = t->nodes.size();
-    if (absolute) {
+    if (absolute && t->sealed) {
+        return TESK_RC_BAD_ARGS; // nothing is built any more
+    } else if (absolute) {
         ResolvedPath *r = t->path_record(path);
         if (!r)
             return TESK_RC_BAD_PATH;
@@ -731,7 +770,7 @@ void tesk_tree_free(tesk_tree_t *tree)
 
 tesk_node_t *tesk_tree_root(tesk_tree_t *tree)
 {
-    return tree ? &tree->nodes[0].rec : nullptr;
+    return tree ? tree->root() : nullptr;
 }
 
 tesk_tree_kind_t tesk_tree_kind(const tesk_tree_t *tree)
@@ -742,7 +781,7 @@ tesk_tree_kind_t tesk_tree_kind(const tesk_tree_t *tree)
 tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const char *tag,
                                  const char *ns, const char *value)
 {
-    if (!tree || !tag)
+    if (!tree || !tag || tree->sealed)
         return nullptr;
     if (parent && !tree->is_build_node(parent))
         return nullptr;
@@ -757,7 +796,12 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
 
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
 {
-    return tree ? tree->finalize() : nullptr;
+    return !tree ? nullptr : tree->sealed ? &tree->sealed_root : tree->finalize();
+}
+
+tesk_node_t *tesk_tree_seal(tesk_tree_t *tree)
+{
+    return tree ? tree->seal() : nullptr;
 }
 
 size_t tesk_tree_bytes(const tesk_tree_t *tree)
@@ -767,7 +811,9 @@ size_t tesk_tree_bytes(const tesk_tree_t *tree)
 
 size_t tesk_tree_node_count(const tesk_tree_t *tree)
 {
-    return tree ? tree->nodes.size() - 1 + tree->view_extra : 0;
+    if (!tree)
+        return 0;
+    return (tree->sealed ? tree->sealed_count : tree->nodes.size() - 1) + tree->view_extra;
 }
 
 uint32_t tesk_map_datatree_add_path_flagged(tesk_map_ctx_t *ctx, tesk_node_t *tree,
@@ -806,7 +852,8 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
         .text("key_tag", key_tag)
         .text("ns", ns);
     uint32_t rc = 0;
-    if (call.refused(ctx && out && out->owner && (key_tag || !key_value), &rc))
+    if (call.refused(ctx && out && out->owner && !out->owner->sealed && (key_tag || !key_value),
+                     &rc))
         return call.end(rc);
     if (!list_path || !valid_path(list_path, true))
         return call.end(TESK_RC_BAD_PATH);

@@ -485,7 +485,7 @@ tesk_tree_t *Loader::finish(std::string *error)
         tesk_tree_free(tree_);
         return nullptr;
     }
-    apply_marks(tesk_tree_finalize(tree_));
+    apply_marks(tesk_tree_seal(tree_));
     return tree_;
 }
 
