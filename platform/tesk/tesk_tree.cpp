@@ -71,10 +71,9 @@ struct Node {
     uint32_t first_kid = kNone;
     uint32_t last_kid = kNone;
     uint32_t next_sibling = kNone;
-    uint32_t kid_count = 0;
     uint32_t first_group = kNone;
     uint32_t group_count = 0;
-    uint32_t *group_slots = nullptr; // hashed groups, past kGroupIndexAt
+    uint32_t group_slots = kNone; // hashed groups past kGroupIndexAt, in group_slot_store
     uint32_t list = kNone;       // the list this node is an entry of
     uint32_t next_entry = kNone; // in that list
 };
@@ -163,7 +162,7 @@ struct tesk_tree {
     tesk_tree_kind_t kind;
     tesk::Arena arena; // first in, last out: everything below lives in it
     // What only building needs, which sealing frees: the records of nodes,
-    // groups and lists and the groups' hash slots.
+    // groups and lists.
     tesk::Arena build_arena;
     tesk::Pool<Node> nodes{build_arena}; // nodes[0] is the root
     tesk::Pool<Group> groups{build_arena};
@@ -187,6 +186,7 @@ struct tesk_tree {
     std::vector<uint32_t> path_order; // each path's steps, root first
     std::vector<PathStep> path_steps;
     tesk::Table<StepSlot> step_index; // by step above and tag
+    std::vector<uint32_t> group_slot_store;
 
     // Once sealed, the root, and the nodes the layout held.
     bool sealed = false;
@@ -245,7 +245,6 @@ struct tesk_tree {
             else
                 nodes[p.last_kid].next_sibling = idx;
             p.last_kid = idx;
-            p.kid_count++;
         }
         return idx;
     }
@@ -257,7 +256,7 @@ struct tesk_tree {
     Group *find_group(uint32_t parent, std::string_view tag)
     {
         const Node &p = nodes[parent];
-        if (p.group_slots) {
+        if (p.group_slots != kNone) {
             uint32_t t = texts.find(tag, hash_text(tag));
             return t == kNone ? nullptr : find_group(parent, t);
         }
@@ -270,11 +269,12 @@ struct tesk_tree {
     Group *find_group(uint32_t parent, uint32_t tag)
     {
         const Node &p = nodes[parent];
-        if (p.group_slots) {
+        if (p.group_slots != kNone) {
+            const uint32_t *slots = &group_slot_store[p.group_slots];
             uint32_t mask = group_capacity(p.group_count) - 1;
-            for (uint32_t i = texts[tag].hash & mask; p.group_slots[i] != kNone; i = (i + 1) & mask)
-                if (groups[p.group_slots[i]].tag == tag)
-                    return &groups[p.group_slots[i]];
+            for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
+                if (groups[slots[i]].tag == tag)
+                    return &groups[slots[i]];
             return nullptr;
         }
         for (uint32_t g = p.first_group; g != kNone; g = groups[g].next)
@@ -283,8 +283,9 @@ struct tesk_tree {
         return nullptr;
     }
 
-    void index_group(uint32_t *slots, uint32_t capacity, uint32_t group)
+    void index_group(uint32_t at, uint32_t capacity, uint32_t group)
     {
+        uint32_t *slots = &group_slot_store[at];
         uint32_t mask = capacity - 1;
         uint32_t i = texts[groups[group].tag].hash & mask;
         while (slots[i] != kNone)
@@ -292,8 +293,8 @@ struct tesk_tree {
         slots[i] = group;
     }
 
-    // A node's index lives in the arena next to its other records; one that
-    // fills up is made anew, twice the size, and the old one is left there.
+    // A node's index is a run of the slot store; one that fills up is made
+    // anew at its end, twice the size, and the old run is left unused.
     void add_group(uint32_t parent, uint32_t tag, uint32_t ref)
     {
         uint32_t idx = groups.add();
@@ -303,13 +304,12 @@ struct tesk_tree {
         if (++p.group_count <= kGroupIndexAt)
             return;
         uint32_t capacity = group_capacity(p.group_count);
-        if (p.group_slots && capacity == group_capacity(p.group_count - 1)) {
+        if (p.group_slots != kNone && capacity == group_capacity(p.group_count - 1)) {
             index_group(p.group_slots, capacity, idx);
             return;
         }
-        p.group_slots =
-            (uint32_t *)build_arena.alloc(capacity * sizeof(uint32_t), alignof(uint32_t));
-        memset(p.group_slots, 0xff, capacity * sizeof(uint32_t)); // kNone
+        p.group_slots = (uint32_t)group_slot_store.size();
+        group_slot_store.resize(group_slot_store.size() + capacity, kNone);
         for (uint32_t g = idx; g != kNone; g = groups[g].next)
             index_group(p.group_slots, capacity, g);
     }
@@ -642,6 +642,7 @@ struct tesk_tree {
                    path_index.bytes() + paths.capacity() * sizeof(ResolvedPath) +
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
                    path_steps.capacity() * sizeof(PathStep) +
+                   group_slot_store.capacity() * sizeof(uint32_t) +
                    view.capacity() * sizeof(view[0]);
         return n + view_bytes;
     }
@@ -664,13 +665,14 @@ struct tesk_tree {
             Node &b = nodes[order[q]];
             tesk_node_t *out = q == 0 ? &b.rec : &layout[q - 1];
             tesk_node_t *kids = b.first_kid == kNone ? nullptr : &layout[next];
-            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling) {
+            uint32_t kid_count = 0;
+            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling, kid_count++) {
                 layout[next++] = nodes[k].rec;
                 order.push_back(k);
             }
             for (tesk_node_t *rec : {out, &b.rec}) {
                 rec->children = kids;
-                rec->child_count = b.kid_count;
+                rec->child_count = kid_count;
                 rec->node_flags &= ~(NODE_IS_LEAF | NODE_CHILDREN_VALID | NODE_HAS_VALUE);
                 rec->node_flags |= kids ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
                 if (rec->value)
@@ -702,6 +704,7 @@ struct tesk_tree {
         path_order = {};
         path_steps = {};
         step_index = {};
+        group_slot_store = {};
         for (Recent &r : recent)
             r = Recent{};
         build_arena.release();
