@@ -545,14 +545,14 @@ struct tesk_tree {
         return path;
     }
 
-    // The nodes an augment add made, from idx up to the first that was there
-    // before (index below first_new), take the namespace of their schema place.
-    void place_augment(uint32_t idx, uint32_t first_new, const char *ns)
+    // The nodes an augment add made, from idx (at schema path `path`) up to
+    // the first that was there before (index below first_new), take the
+    // namespace of their schema place.
+    void place_augment(uint32_t idx, std::string_view path, uint32_t first_new, const char *ns)
     {
-        std::string path = idx >= first_new ? schema_path(idx) : std::string();
         for (; idx != kNone && idx >= first_new; idx = nodes[idx].parent) {
             nodes[idx].rec.ns = intern_ns(tesk::augment_node_ns(ns, path));
-            path.resize(path.rfind('/'));
+            path = path.substr(0, path.rfind('/'));
         }
     }
 
@@ -724,6 +724,7 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
     std::string_view p = absolute ? std::string_view() : std::string_view(path); // relative
     uint32_t idx = kNone;
     uint32_t first_new = t->nodes.size();
+    std::string full; // the schema path a relative add reaches
     if (absolute && t->sealed) {
         return TESK_RC_BAD_ARGS; // nothing is built any more
     } else if (absolute) {
@@ -735,15 +736,17 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
         return TESK_RC_BAD_PATH;
     } else if (t->is_build_node(at)) {
         uint32_t from = at->fw_id - 1;
-        std::string full = t->schema_path(from);
+        full = t->schema_path(from);
         size_t pos = full.size() + 1;
         full.append("/").append(p);
         idx = t->walk(from, full, pos, ns, new_list_instance != 0);
     }
     tesk_node_t *rec;
     if (idx != kNone) {
+        // A path from the root is the schema path of the node it reaches.
         if (is_augment)
-            t->place_augment(idx, first_new, ns);
+            t->place_augment(idx, absolute ? std::string_view(path) : std::string_view(full),
+                             first_new, ns);
         rec = &t->nodes[idx].rec;
         t->set_build_value(idx, value);
     } else {
