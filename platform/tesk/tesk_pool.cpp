@@ -1,6 +1,7 @@
 // The process's spare arena blocks.
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "tesk_pool.h"
@@ -42,7 +43,63 @@ Spares &spares()
     return s;
 }
 
+struct SpareLayout {
+    std::mutex lock;
+    void *block = nullptr;
+    size_t capacity = 0;
+    ~SpareLayout()
+    {
+        free(block);
+        gone = true;
+    }
+    static inline bool gone = false;
+};
+
+SpareLayout &spare_layout()
+{
+    static SpareLayout s;
+    return s;
+}
+
+void *checked_malloc(size_t bytes)
+{
+    void *p = malloc(bytes ? bytes : 1);
+    if (!p)
+        abort(); // the stand-in has no way to report an exhausted heap
+    return p;
+}
+
 } // namespace
+
+void *layout_block_take(size_t bytes, size_t *capacity)
+{
+    if (kKeepSpares && !SpareLayout::gone) {
+        SpareLayout &s = spare_layout();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (s.block && s.capacity >= bytes) {
+            void *b = s.block;
+            *capacity = s.capacity;
+            s.block = nullptr;
+            s.capacity = 0;
+            return b;
+        }
+    }
+    *capacity = bytes;
+    return checked_malloc(bytes);
+}
+
+void layout_block_give(void *block, size_t capacity)
+{
+    if (block && kKeepSpares && !SpareLayout::gone) {
+        SpareLayout &s = spare_layout();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (capacity > s.capacity) {
+            std::swap(block, s.block);
+            s.capacity = capacity;
+        }
+    }
+    free(block);
+}
 
 void *arena_block_take()
 {

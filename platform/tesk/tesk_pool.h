@@ -65,6 +65,12 @@ constexpr size_t kArenaBlock = 1024 * 1024;
 void *arena_block_take();
 void arena_block_give(void *block);
 
+// The same for the one large array of a finalized tree: the largest given
+// back is kept for the next that fits in it. take gives at least `bytes`
+// (*capacity: how many); give takes back what take gave.
+void *layout_block_take(size_t bytes, size_t *capacity);
+void layout_block_give(void *block, size_t capacity);
+
 // Bump allocation in blocks that grow with use; everything goes at once.
 class Arena {
 public:

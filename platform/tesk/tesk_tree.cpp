@@ -158,6 +158,9 @@ struct tesk_tree {
         new_node(kNone, kNone, nullptr);
         name_tag = texts.add(arena, "name");
     }
+    tesk_tree(const tesk_tree &) = delete;
+    tesk_tree &operator=(const tesk_tree &) = delete;
+    ~tesk_tree() { tesk::layout_block_give(layout, layout_capacity); }
 
     tesk_tree_kind_t kind;
     tesk::Arena arena; // first in, last out: everything below lives in it
@@ -193,7 +196,11 @@ struct tesk_tree {
     tesk_node_t sealed_root{};
     uint32_t sealed_count = 0;
 
-    // The finalized layout, and child arrays grown on it afterwards.
+    // The finalized layout (layout_count records in a block of
+    // layout_capacity bytes), and child arrays grown on it afterwards.
+    tesk_node_t *layout = nullptr;
+    size_t layout_capacity = 0;
+    size_t layout_count = 0;
     std::vector<std::unique_ptr<tesk_node_t[]>> view;
     size_t view_extra = 0;
     size_t view_bytes = 0;
@@ -644,7 +651,7 @@ struct tesk_tree {
                    path_steps.capacity() * sizeof(PathStep) +
                    group_slot_store.capacity() * sizeof(uint32_t) +
                    view.capacity() * sizeof(view[0]);
-        return n + view_bytes;
+        return n + layout_count * sizeof(tesk_node_t) + view_bytes;
     }
 
     tesk_node_t *finalize()
@@ -653,23 +660,23 @@ struct tesk_tree {
         view_extra = 0;
         view_bytes = 0;
         uint32_t count = nodes.size() - 1;
-        // Every slot is written below.
-        std::unique_ptr<tesk_node_t[]> layout(new tesk_node_t[count ? count : 1]);
-        // Breadth first, each node's children side by side: layout[i] holds
-        // the copy of order[i + 1].
-        std::vector<uint32_t> order;
-        order.reserve(nodes.size());
-        order.push_back(0);
+        // Every slot is written below. The block is the process's spare when
+        // that is large enough: a large tree after another faults in no
+        // fresh pages for it.
+        tesk::layout_block_give(layout, layout_capacity);
+        layout = (tesk_node_t *)tesk::layout_block_take(count * sizeof(tesk_node_t),
+                                                        &layout_capacity);
+        layout_count = count;
+        // Breadth first, each node's children side by side; a copy names its
+        // build node by its id, so the layout is its own queue.
         size_t next = 0;
-        for (size_t q = 0; q < order.size(); q++) {
-            Node &b = nodes[order[q]];
-            tesk_node_t *out = q == 0 ? &b.rec : &layout[q - 1];
+        for (size_t q = 0; q <= next; q++) {
+            tesk_node_t *out = q == 0 ? &nodes[0].rec : &layout[q - 1];
+            Node &b = nodes[out->fw_id - 1];
             tesk_node_t *kids = b.first_kid == kNone ? nullptr : &layout[next];
             uint32_t kid_count = 0;
-            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling, kid_count++) {
+            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling, kid_count++)
                 layout[next++] = nodes[k].rec;
-                order.push_back(k);
-            }
             for (tesk_node_t *rec : {out, &b.rec}) {
                 rec->children = kids;
                 rec->child_count = kid_count;
@@ -679,8 +686,6 @@ struct tesk_tree {
                     rec->node_flags |= NODE_HAS_VALUE;
             }
         }
-        view.push_back(std::move(layout));
-        view_bytes += (count ? count : 1) * sizeof(tesk_node_t);
         return &nodes[0].rec;
     }
 
