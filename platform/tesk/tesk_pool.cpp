@@ -10,8 +10,8 @@ namespace tesk {
 
 namespace {
 
-// At most this many blocks are kept spare: 256 MB.
-constexpr size_t kSpareBlocks = 256;
+// At most this many bytes of blocks are kept spare.
+constexpr size_t kSpareBytes = 256 * kArenaBlock;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kKeepSpares = false;
@@ -25,13 +25,16 @@ constexpr bool kKeepSpares = true;
 constexpr bool kKeepSpares = true;
 #endif
 
+// By size: the standard sizes an arena grows through.
 struct Spares {
     std::mutex lock;
-    std::vector<void *> blocks;
+    std::vector<void *> blocks[kArenaSizes];
+    size_t bytes = 0;
     ~Spares()
     {
-        for (void *b : blocks)
-            free(b);
+        for (auto &size : blocks)
+            for (void *b : size)
+                free(b);
         gone = true;
     }
     static inline bool gone = false; // blocks given back during exit are freed
@@ -101,26 +104,28 @@ void layout_block_give(void *block, size_t capacity)
     free(block);
 }
 
-void *arena_block_take()
+void *arena_block_take(unsigned size)
 {
     if (!kKeepSpares || Spares::gone)
         return nullptr;
     Spares &s = spares();
     std::lock_guard<std::mutex> hold(s.lock);
-    if (s.blocks.empty())
+    if (s.blocks[size].empty())
         return nullptr;
-    void *b = s.blocks.back();
-    s.blocks.pop_back();
+    void *b = s.blocks[size].back();
+    s.blocks[size].pop_back();
+    s.bytes -= arena_size(size);
     return b;
 }
 
-void arena_block_give(void *block)
+void arena_block_give(void *block, unsigned size)
 {
     if (kKeepSpares && !Spares::gone) {
         Spares &s = spares();
         std::lock_guard<std::mutex> hold(s.lock);
-        if (s.blocks.size() < kSpareBlocks) {
-            s.blocks.push_back(block);
+        if (s.bytes + arena_size(size) <= kSpareBytes) {
+            s.blocks[size].push_back(block);
+            s.bytes += arena_size(size);
             return;
         }
     }
