@@ -79,13 +79,15 @@ void *layout_block_take(size_t bytes, size_t *capacity)
     if (kKeepSpares && !SpareLayout::gone) {
         SpareLayout &s = spare_layout();
         std::lock_guard<std::mutex> hold(s.lock);
-        if (s.block && s.capacity >= bytes) {
-            void *b = s.block;
-            *capacity = s.capacity;
-            s.block = nullptr;
-            s.capacity = 0;
+        void *b = s.block;
+        size_t got = s.capacity;
+        s.block = nullptr;
+        s.capacity = 0;
+        if (b && got >= bytes) {
+            *capacity = got;
             return b;
         }
+        free(b); // too small to keep for later
     }
     *capacity = bytes;
     return checked_malloc(bytes);
