@@ -77,17 +77,21 @@ void *checked_malloc(size_t bytes)
 void *layout_block_take(size_t bytes, size_t *capacity)
 {
     if (kKeepSpares && !SpareLayout::gone) {
+        // Taken when it fits without holding twice what is needed; one too
+        // small would be replaced by this one anyway, so it goes now.
         SpareLayout &s = spare_layout();
         std::lock_guard<std::mutex> hold(s.lock);
-        void *b = s.block;
-        size_t got = s.capacity;
-        s.block = nullptr;
-        s.capacity = 0;
-        if (b && got >= bytes) {
-            *capacity = got;
-            return b;
+        if (s.block && s.capacity / 2 <= bytes) {
+            void *b = s.block;
+            size_t got = s.capacity;
+            s.block = nullptr;
+            s.capacity = 0;
+            if (got >= bytes) {
+                *capacity = got;
+                return b;
+            }
+            free(b);
         }
-        free(b); // too small to keep for later
     }
     *capacity = bytes;
     return checked_malloc(bytes);
