@@ -213,6 +213,38 @@ TEST_F(Standin, NameIsAddedToAFinalizedInputNode)
     EXPECT_EQ(2u, entry->child_count);
 }
 
+TEST_F(Standin, ASealedTreeReadsAsBuiltAndTakesOnlyAddsBelowItsNodes)
+{
+    Ctx c;
+    Tree in(TESK_TREE_INPUT);
+    tesk_node_t *comps = tesk_tree_add_child(in.t, nullptr, "components", kNs, nullptr);
+    for (const char *name : {"A", "B"}) {
+        tesk_node_t *comp = tesk_tree_add_child(in.t, comps, "component", kNs, nullptr);
+        tesk_tree_add_child(in.t, comp, "name", kNs, name);
+    }
+    size_t built = tesk_tree_bytes(in.t);
+    tesk_node_t *root = tesk_tree_seal(in.t);
+    EXPECT_EQ(root, in.root());
+    EXPECT_EQ("components(component(name=A),component(name=B))", dump(root));
+    EXPECT_EQ(5u, tesk_tree_node_count(in.t));
+    EXPECT_LT(tesk_tree_bytes(in.t), built);
+    EXPECT_EQ(root, tesk_tree_finalize(in.t)); // laid out for good
+    EXPECT_EQ(root, tesk_tree_seal(in.t));
+
+    EXPECT_EQ(nullptr, tesk_tree_add_child(in.t, nullptr, "x", kNs, nullptr));
+    EXPECT_EQ(nullptr, tesk_tree_add_child(in.t, comps, "x", kNs, nullptr)); // a dead record
+    EXPECT_EQ(TESK_RC_BAD_ARGS, add(c, root, "/components/component/state", "x"));
+    void *store = nullptr;
+    EXPECT_EQ(TESK_RC_BAD_ARGS, tesk_map_search_or_add_list(&c.ctx, root, &store,
+                                                            "/components/component", "C",
+                                                            "name", kNs));
+    tesk_node_t *entry = &child(root, "components")->children[1];
+    ASSERT_EQ(0u, add(c, entry, "state/oper", "up"));
+    ASSERT_EQ(0u, add(c, root, "extra", nullptr));
+    EXPECT_EQ("components(component(name=A),component(name=B,state(oper=up))),extra", dump(root));
+    EXPECT_EQ(8u, tesk_tree_node_count(in.t));
+}
+
 TEST_F(Standin, BadAddsAreRefused)
 {
     Ctx c;

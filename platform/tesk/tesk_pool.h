@@ -61,9 +61,20 @@ inline uint32_t hash_mix(uint32_t h, uint64_t owner)
 // tree after tree reuses memory the process already touched instead of
 // faulting in fresh pages each time. Not under AddressSanitizer, which could
 // then not see a use of a freed tree.
+// Blocks come in kArenaSizes standard sizes, doubling from the first an
+// arena takes to kArenaBlock; they are known by their number.
 constexpr size_t kArenaBlock = 1024 * 1024;
-void *arena_block_take();
-void arena_block_give(void *block);
+constexpr unsigned kArenaSizes = 7;
+constexpr size_t arena_size(unsigned size) { return kArenaBlock >> (kArenaSizes - 1 - size); }
+void *arena_block_take(unsigned size);
+void arena_block_give(void *block, unsigned size);
+
+// The same for the one large array of a finalized tree: the largest given
+// back is kept for the next that fits in it and needs at least half of it.
+// take gives at least `bytes` (*capacity: how many); give takes back what
+// take gave.
+void *layout_block_take(size_t bytes, size_t *capacity);
+void layout_block_give(void *block, size_t capacity);
 
 // Bump allocation in blocks that grow with use; everything goes at once.
 class Arena {
@@ -100,32 +111,39 @@ public:
         held_ = 0;
         while (head_) {
             Block *next = head_->next;
-            if (head_->size == kArenaBlock)
-                arena_block_give(head_);
+            if (head_->standard != kOwnBlock)
+                arena_block_give(head_, head_->standard);
             else
                 free(head_);
             head_ = next;
         }
         cur_ = end_ = nullptr;
-        next_size_ = kFirstBlock;
+        next_size_ = 0;
     }
 
 private:
+    static constexpr unsigned kOwnBlock = kArenaSizes; // not a standard size
     struct Block {
         Block *next;
         size_t size;
+        unsigned standard;
     };
-    static constexpr size_t kFirstBlock = 16 * 1024;
 
-    static Block *new_block(size_t size)
+    // A block of a standard size (kOwnBlock: of `bytes`).
+    static Block *new_block(unsigned standard, size_t bytes)
     {
-        void *p = size == kArenaBlock ? arena_block_take() : nullptr;
+        void *p = nullptr;
+        if (standard != kOwnBlock) {
+            bytes = arena_size(standard);
+            p = arena_block_take(standard);
+        }
         if (!p)
-            p = malloc(size);
+            p = malloc(bytes);
         if (!p)
             abort(); // the stand-in has no way to report an exhausted heap
         Block *b = (Block *)p;
-        b->size = size;
+        b->size = bytes;
+        b->standard = standard;
         return b;
     }
 
@@ -134,8 +152,8 @@ private:
         size_t need = sizeof(Block) + n + align;
         // A request larger than a quarter block gets a block of its own, so
         // the block being filled goes on.
-        bool own = need > next_size_ / 4;
-        Block *b = new_block(own ? need : next_size_);
+        bool own = need > arena_size(next_size_) / 4;
+        Block *b = own ? new_block(kOwnBlock, need) : new_block(next_size_, 0);
         held_ += b->size;
         char *start = (char *)(b + 1);
         uintptr_t at = ((uintptr_t)start + align - 1) & ~(uintptr_t)(align - 1);
@@ -148,15 +166,15 @@ private:
         head_ = b;
         end_ = (char *)b + b->size;
         cur_ = (char *)(at + n);
-        if (!own && next_size_ < kArenaBlock)
-            next_size_ *= 2;
+        if (!own && next_size_ + 1 < kArenaSizes)
+            next_size_++;
         return (void *)at;
     }
 
     Block *head_ = nullptr;
     char *cur_ = nullptr;
     char *end_ = nullptr;
-    size_t next_size_ = kFirstBlock;
+    unsigned next_size_ = 0; // the standard size of the next block
     size_t held_ = 0;
 };
 
@@ -181,6 +199,14 @@ public:
             chunks_.push_back((T *)arena_.alloc(sizeof(T) << kShift, alignof(T)));
         new (&(*this)[size_]) T();
         return size_++;
+    }
+
+    // Forgets every record; the arena still holds their memory.
+    void clear()
+    {
+        chunks_.clear();
+        chunks_.shrink_to_fit();
+        size_ = 0;
     }
 
 private:

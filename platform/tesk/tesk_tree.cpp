@@ -71,10 +71,9 @@ struct Node {
     uint32_t first_kid = kNone;
     uint32_t last_kid = kNone;
     uint32_t next_sibling = kNone;
-    uint32_t kid_count = 0;
     uint32_t first_group = kNone;
     uint32_t group_count = 0;
-    uint32_t *group_slots = nullptr; // hashed groups, past kGroupIndexAt
+    uint32_t group_slots = kNone; // hashed groups past kGroupIndexAt, in group_slot_store
     uint32_t list = kNone;       // the list this node is an entry of
     uint32_t next_entry = kNone; // in that list
 };
@@ -159,12 +158,18 @@ struct tesk_tree {
         new_node(kNone, kNone, nullptr);
         name_tag = texts.add(arena, "name");
     }
+    tesk_tree(const tesk_tree &) = delete;
+    tesk_tree &operator=(const tesk_tree &) = delete;
+    ~tesk_tree() { tesk::layout_block_give(layout, layout_capacity); }
 
     tesk_tree_kind_t kind;
     tesk::Arena arena; // first in, last out: everything below lives in it
-    tesk::Pool<Node> nodes{arena}; // nodes[0] is the root
-    tesk::Pool<Group> groups{arena};
-    tesk::Pool<List> lists{arena};
+    // What only building needs, which sealing frees: the records of nodes,
+    // groups and lists.
+    tesk::Arena build_arena;
+    tesk::Pool<Node> nodes{build_arena}; // nodes[0] is the root
+    tesk::Pool<Group> groups{build_arena};
+    tesk::Pool<List> lists{build_arena};
     tesk::Interner texts;      // tags and namespaces
     tesk::Interner list_paths; // lists that callers started
     tesk::Table<KeySlot> keys;
@@ -184,8 +189,18 @@ struct tesk_tree {
     std::vector<uint32_t> path_order; // each path's steps, root first
     std::vector<PathStep> path_steps;
     tesk::Table<StepSlot> step_index; // by step above and tag
+    std::vector<uint32_t> group_slot_store;
 
-    // The finalized layout, and child arrays grown on it afterwards.
+    // Once sealed, the root, and the nodes the layout held.
+    bool sealed = false;
+    tesk_node_t sealed_root{};
+    uint32_t sealed_count = 0;
+
+    // The finalized layout (layout_count records in a block of
+    // layout_capacity bytes), and child arrays grown on it afterwards.
+    tesk_node_t *layout = nullptr;
+    size_t layout_capacity = 0;
+    size_t layout_count = 0;
     std::vector<std::unique_ptr<tesk_node_t[]>> view;
     size_t view_extra = 0;
     size_t view_bytes = 0;
@@ -237,7 +252,6 @@ struct tesk_tree {
             else
                 nodes[p.last_kid].next_sibling = idx;
             p.last_kid = idx;
-            p.kid_count++;
         }
         return idx;
     }
@@ -249,7 +263,7 @@ struct tesk_tree {
     Group *find_group(uint32_t parent, std::string_view tag)
     {
         const Node &p = nodes[parent];
-        if (p.group_slots) {
+        if (p.group_slots != kNone) {
             uint32_t t = texts.find(tag, hash_text(tag));
             return t == kNone ? nullptr : find_group(parent, t);
         }
@@ -262,11 +276,12 @@ struct tesk_tree {
     Group *find_group(uint32_t parent, uint32_t tag)
     {
         const Node &p = nodes[parent];
-        if (p.group_slots) {
+        if (p.group_slots != kNone) {
+            const uint32_t *slots = &group_slot_store[p.group_slots];
             uint32_t mask = group_capacity(p.group_count) - 1;
-            for (uint32_t i = texts[tag].hash & mask; p.group_slots[i] != kNone; i = (i + 1) & mask)
-                if (groups[p.group_slots[i]].tag == tag)
-                    return &groups[p.group_slots[i]];
+            for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
+                if (groups[slots[i]].tag == tag)
+                    return &groups[slots[i]];
             return nullptr;
         }
         for (uint32_t g = p.first_group; g != kNone; g = groups[g].next)
@@ -275,8 +290,9 @@ struct tesk_tree {
         return nullptr;
     }
 
-    void index_group(uint32_t *slots, uint32_t capacity, uint32_t group)
+    void index_group(uint32_t at, uint32_t capacity, uint32_t group)
     {
+        uint32_t *slots = &group_slot_store[at];
         uint32_t mask = capacity - 1;
         uint32_t i = texts[groups[group].tag].hash & mask;
         while (slots[i] != kNone)
@@ -284,8 +300,8 @@ struct tesk_tree {
         slots[i] = group;
     }
 
-    // A node's index lives in the arena next to its other records; one that
-    // fills up is made anew, twice the size, and the old one is left there.
+    // A node's index is a run of the slot store; one that fills up is made
+    // anew at its end, twice the size, and the old run is left unused.
     void add_group(uint32_t parent, uint32_t tag, uint32_t ref)
     {
         uint32_t idx = groups.add();
@@ -295,12 +311,12 @@ struct tesk_tree {
         if (++p.group_count <= kGroupIndexAt)
             return;
         uint32_t capacity = group_capacity(p.group_count);
-        if (p.group_slots && capacity == group_capacity(p.group_count - 1)) {
+        if (p.group_slots != kNone && capacity == group_capacity(p.group_count - 1)) {
             index_group(p.group_slots, capacity, idx);
             return;
         }
-        p.group_slots = (uint32_t *)arena.alloc(capacity * sizeof(uint32_t), alignof(uint32_t));
-        memset(p.group_slots, 0xff, capacity * sizeof(uint32_t)); // kNone
+        p.group_slots = (uint32_t)group_slot_store.size();
+        group_slot_store.resize(group_slot_store.size() + capacity, kNone);
         for (uint32_t g = idx; g != kNone; g = groups[g].next)
             index_group(p.group_slots, capacity, g);
     }
@@ -536,14 +552,14 @@ struct tesk_tree {
         return path;
     }
 
-    // The nodes an augment add made, from idx up to the first that was there
-    // before (index below first_new), take the namespace of their schema place.
-    void place_augment(uint32_t idx, uint32_t first_new, const char *ns)
+    // The nodes an augment add made, from idx (at schema path `path`) up to
+    // the first that was there before (index below first_new), take the
+    // namespace of their schema place.
+    void place_augment(uint32_t idx, std::string_view path, uint32_t first_new, const char *ns)
     {
-        std::string path = idx >= first_new ? schema_path(idx) : std::string();
         for (; idx != kNone && idx >= first_new; idx = nodes[idx].parent) {
             nodes[idx].rec.ns = intern_ns(tesk::augment_node_ns(ns, path));
-            path.resize(path.rfind('/'));
+            path = path.substr(0, path.rfind('/'));
         }
     }
 
@@ -628,13 +644,14 @@ struct tesk_tree {
 
     size_t bytes() const
     {
-        size_t n = sizeof *this + arena.held() + nodes.index_bytes() + groups.index_bytes() +
+        size_t n = sizeof *this + arena.held() + build_arena.held() + nodes.index_bytes() + groups.index_bytes() +
                    lists.index_bytes() + texts.bytes() + list_paths.bytes() + keys.bytes() +
                    path_index.bytes() + paths.capacity() * sizeof(ResolvedPath) +
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
                    path_steps.capacity() * sizeof(PathStep) +
+                   group_slot_store.capacity() * sizeof(uint32_t) +
                    view.capacity() * sizeof(view[0]);
-        return n + view_bytes;
+        return n + layout_count * sizeof(tesk_node_t) + view_bytes;
     }
 
     tesk_node_t *finalize()
@@ -643,35 +660,63 @@ struct tesk_tree {
         view_extra = 0;
         view_bytes = 0;
         uint32_t count = nodes.size() - 1;
-        // Every slot is written below.
-        std::unique_ptr<tesk_node_t[]> layout(new tesk_node_t[count ? count : 1]);
-        // Breadth first, each node's children side by side: layout[i] holds
-        // the copy of order[i + 1].
-        std::vector<uint32_t> order;
-        order.reserve(nodes.size());
-        order.push_back(0);
+        // Every slot is written below. The block is the process's spare when
+        // that is large enough: a large tree after another faults in no
+        // fresh pages for it.
+        tesk::layout_block_give(layout, layout_capacity);
+        layout = (tesk_node_t *)tesk::layout_block_take(count * sizeof(tesk_node_t),
+                                                        &layout_capacity);
+        layout_count = count;
+        // Breadth first, each node's children side by side; a copy names its
+        // build node by its id, so the layout is its own queue.
         size_t next = 0;
-        for (size_t q = 0; q < order.size(); q++) {
-            Node &b = nodes[order[q]];
-            tesk_node_t *out = q == 0 ? &b.rec : &layout[q - 1];
+        for (size_t q = 0; q <= next; q++) {
+            tesk_node_t *out = q == 0 ? &nodes[0].rec : &layout[q - 1];
+            Node &b = nodes[out->fw_id - 1];
             tesk_node_t *kids = b.first_kid == kNone ? nullptr : &layout[next];
-            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling) {
+            uint32_t kid_count = 0;
+            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling, kid_count++)
                 layout[next++] = nodes[k].rec;
-                order.push_back(k);
-            }
             for (tesk_node_t *rec : {out, &b.rec}) {
                 rec->children = kids;
-                rec->child_count = b.kid_count;
+                rec->child_count = kid_count;
                 rec->node_flags &= ~(NODE_IS_LEAF | NODE_CHILDREN_VALID | NODE_HAS_VALUE);
                 rec->node_flags |= kids ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
                 if (rec->value)
                     rec->node_flags |= NODE_HAS_VALUE;
             }
         }
-        view.push_back(std::move(layout));
-        view_bytes += (count ? count : 1) * sizeof(tesk_node_t);
         return &nodes[0].rec;
     }
+
+    // Finalizes for good and frees what only building needs; the layout
+    // refers to none of it, only the root record moves out of it.
+    tesk_node_t *seal()
+    {
+        if (sealed)
+            return &sealed_root;
+        finalize();
+        sealed = true;
+        sealed_root = nodes[0].rec;
+        sealed_count = nodes.size() - 1;
+        nodes.clear();
+        groups.clear();
+        lists.clear();
+        keys = {};
+        list_paths.clear();
+        path_index = {};
+        paths = {};
+        path_order = {};
+        path_steps = {};
+        step_index = {};
+        group_slot_store = {};
+        for (Recent &r : recent)
+            r = Recent{};
+        build_arena.release();
+        return &sealed_root;
+    }
+
+    tesk_node_t *root() { return sealed ? &sealed_root : &nodes[0].rec; }
 };
 
 namespace {
@@ -684,7 +729,10 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
     std::string_view p = absolute ? std::string_view() : std::string_view(path); // relative
     uint32_t idx = kNone;
     uint32_t first_new = t->nodes.size();
-    if (absolute) {
+    std::string full; // the schema path a relative add reaches
+    if (absolute && t->sealed) {
+        return TESK_RC_BAD_ARGS; // nothing is built any more
+    } else if (absolute) {
         ResolvedPath *r = t->path_record(path);
         if (!r)
             return TESK_RC_BAD_PATH;
@@ -693,15 +741,17 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
         return TESK_RC_BAD_PATH;
     } else if (t->is_build_node(at)) {
         uint32_t from = at->fw_id - 1;
-        std::string full = t->schema_path(from);
+        full = t->schema_path(from);
         size_t pos = full.size() + 1;
         full.append("/").append(p);
         idx = t->walk(from, full, pos, ns, new_list_instance != 0);
     }
     tesk_node_t *rec;
     if (idx != kNone) {
+        // A path from the root is the schema path of the node it reaches.
         if (is_augment)
-            t->place_augment(idx, first_new, ns);
+            t->place_augment(idx, absolute ? std::string_view(path) : std::string_view(full),
+                             first_new, ns);
         rec = &t->nodes[idx].rec;
         t->set_build_value(idx, value);
     } else {
@@ -731,7 +781,7 @@ void tesk_tree_free(tesk_tree_t *tree)
 
 tesk_node_t *tesk_tree_root(tesk_tree_t *tree)
 {
-    return tree ? &tree->nodes[0].rec : nullptr;
+    return tree ? tree->root() : nullptr;
 }
 
 tesk_tree_kind_t tesk_tree_kind(const tesk_tree_t *tree)
@@ -742,7 +792,7 @@ tesk_tree_kind_t tesk_tree_kind(const tesk_tree_t *tree)
 tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const char *tag,
                                  const char *ns, const char *value)
 {
-    if (!tree || !tag)
+    if (!tree || !tag || tree->sealed)
         return nullptr;
     if (parent && !tree->is_build_node(parent))
         return nullptr;
@@ -757,7 +807,12 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
 
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
 {
-    return tree ? tree->finalize() : nullptr;
+    return !tree ? nullptr : tree->sealed ? &tree->sealed_root : tree->finalize();
+}
+
+tesk_node_t *tesk_tree_seal(tesk_tree_t *tree)
+{
+    return tree ? tree->seal() : nullptr;
 }
 
 size_t tesk_tree_bytes(const tesk_tree_t *tree)
@@ -767,7 +822,9 @@ size_t tesk_tree_bytes(const tesk_tree_t *tree)
 
 size_t tesk_tree_node_count(const tesk_tree_t *tree)
 {
-    return tree ? tree->nodes.size() - 1 + tree->view_extra : 0;
+    if (!tree)
+        return 0;
+    return (tree->sealed ? tree->sealed_count : tree->nodes.size() - 1) + tree->view_extra;
 }
 
 uint32_t tesk_map_datatree_add_path_flagged(tesk_map_ctx_t *ctx, tesk_node_t *tree,
@@ -806,7 +863,8 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
         .text("key_tag", key_tag)
         .text("ns", ns);
     uint32_t rc = 0;
-    if (call.refused(ctx && out && out->owner && (key_tag || !key_value), &rc))
+    if (call.refused(ctx && out && out->owner && !out->owner->sealed && (key_tag || !key_value),
+                     &rc))
         return call.end(rc);
     if (!list_path || !valid_path(list_path, true))
         return call.end(TESK_RC_BAD_PATH);

@@ -46,6 +46,15 @@ public:
 
     tesk_node_t *root() const { return ocpxml::document_element(tree_); }
 
+    // Once the entry has run, nothing of the output refers to the input (the
+    // output's texts are its own copies), so the input goes before the output
+    // is laid out and written, which lowers the peak.
+    void release()
+    {
+        tesk_tree_free(tree_);
+        tree_ = nullptr;
+    }
+
     int no_tree() const
     {
         fprintf(stderr, "%s: no mapping tree for root element %s\n", label_.c_str(),
@@ -65,7 +74,7 @@ void print_log_line(void *, int, const char *line)
 
 // Runs one entry as the framework would, prints the tree it built and how it
 // ended.
-int run_entry(tesk_map_entry_fn entry, tesk_node_t *root, tesk_tree_kind_t kind,
+int run_entry(tesk_map_entry_fn entry, Document &doc, tesk_tree_kind_t kind,
               const Options &opt)
 {
     tesk_tree_t *out = tesk_tree_new(kind);
@@ -77,9 +86,10 @@ int run_entry(tesk_map_entry_fn entry, tesk_node_t *root, tesk_tree_kind_t kind,
         tesk_log_set_sink(print_log_line, nullptr);
     sibling_stub_reset();
 
-    uint32_t rc = entry(&ctx, root, tesk_tree_root(out));
+    uint32_t rc = entry(&ctx, doc.root(), tesk_tree_root(out));
 
     tesk_log_set_sink(nullptr, nullptr);
+    doc.release();
     tesk_tree_finalize(out);
     std::string error;
     ocpxml::write(out, stdout, &error);
@@ -139,7 +149,7 @@ int translate(const Options &opt, tesk_tree_kind_t kind,
                 reply ? "reply" : "request");
         return EXIT_USAGE;
     }
-    return run_entry(entry, doc.root(), kind, opt);
+    return run_entry(entry, doc, kind, opt);
 }
 
 } // namespace

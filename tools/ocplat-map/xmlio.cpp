@@ -485,7 +485,7 @@ tesk_tree_t *Loader::finish(std::string *error)
         tesk_tree_free(tree_);
         return nullptr;
     }
-    apply_marks(tesk_tree_finalize(tree_));
+    apply_marks(tesk_tree_seal(tree_));
     return tree_;
 }
 
@@ -531,12 +531,18 @@ public:
         put(name);
     }
 
+    // The values are mostly the same few namespaces: the last one's escaped
+    // form is kept.
     bool attribute(const char *name, const char *value)
     {
-        if (!attr_ && !(attr_ = xmlBufferCreate()))
-            return false;
-        xmlBufferEmpty(attr_);
-        xmlAttrSerializeTxtContent(attr_, nullptr, nullptr, xstr(value));
+        if (!attr_ || attr_value_ != value) {
+            if (!attr_ && !(attr_ = xmlBufferCreate()))
+                return false;
+            xmlBufferEmpty(attr_);
+            attr_value_.clear();
+            xmlAttrSerializeTxtContent(attr_, nullptr, nullptr, xstr(value));
+            attr_value_ = value;
+        }
         put(" ", 1);
         put(name);
         put("=\"", 2);
@@ -635,6 +641,7 @@ private:
     std::vector<Open> open_;
     bool after_text_ = false; // a text came last: the end tag follows it on its line
     xmlBuffer *attr_ = nullptr;
+    std::string attr_value_; // whose escaped form attr_ holds
 };
 
 // Writes the tree as it walks it to a sink: a file or a string. Everything
