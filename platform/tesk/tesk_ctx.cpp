@@ -70,9 +70,8 @@ bool each_tag(std::string_view s, Fn fn)
 {
     size_t pos = 0;
     while (pos <= s.size()) {
-        size_t end = pos; // tags are short: no call to find the next '/'
-        while (end < s.size() && s[end] != '/')
-            end++;
+        const void *slash = pos < s.size() ? memchr(s.data() + pos, '/', s.size() - pos) : nullptr;
+        size_t end = slash ? (size_t)((const char *)slash - s.data()) : s.size();
         if (end > pos && !fn(s.substr(pos, end - pos)))
             return false;
         pos = end + 1;
