@@ -26,11 +26,12 @@ struct tesk_fw_state {
         uint32_t child_count;
     };
     // Where a lookup found a tag among a child array before: the walkers look
-    // the same few leaves up again and again. Forgotten when a walk starts.
+    // the same few leaves up again and again, by the same texts. Forgotten
+    // when a walk starts.
     struct Found {
         const tesk_node_t *children = nullptr;
+        const char *tag = nullptr; // the caller's text
         uint32_t count = 0;
-        uint32_t hash = 0;
         uint32_t len = 0;
         uint32_t index = 0;
     };
@@ -70,9 +71,8 @@ bool each_tag(std::string_view s, Fn fn)
 {
     size_t pos = 0;
     while (pos <= s.size()) {
-        size_t end = pos; // tags are short: no call to find the next '/'
-        while (end < s.size() && s[end] != '/')
-            end++;
+        const void *slash = pos < s.size() ? memchr(s.data() + pos, '/', s.size() - pos) : nullptr;
+        size_t end = slash ? (size_t)((const char *)slash - s.data()) : s.size();
         if (end > pos && !fn(s.substr(pos, end - pos)))
             return false;
         pos = end + 1;
@@ -92,23 +92,25 @@ const tesk_node_t *child_by_tag(const tesk_node_t *children, uint32_t count,
 }
 
 // child_by_tag through the lookups' memory: a slot holds the first child of
-// a tag in one child array. It is taken only for the same array, the same
-// count and a child that still has the tag, so the answer is the scan's.
+// a tag in one child array, found by where the caller's text lies rather than
+// by a hash of it. It is taken only for the same array, the same count and a
+// child that still has the tag, so the answer is the scan's.
 const tesk_node_t *child_by_tag(tesk_fw_state &fw, const tesk_node_t *children, uint32_t count,
                                 std::string_view tag)
 {
-    // A few children are scanned sooner than a tag is hashed.
-    if (!children || count <= 4)
+    // A child or two are scanned sooner than a slot is found.
+    if (!children || count <= 2)
         return child_by_tag(children, count, tag);
-    uint32_t hash = tesk::hash_text(tag);
+    uint64_t at = (uintptr_t)tag.data() ^ ((uint64_t)tag.size() << 48);
     tesk_fw_state::Found &f =
-        fw.found[tesk::hash_mix(hash, (uintptr_t)children ^ count) % tesk_fw_state::kFoundSlots];
-    if (f.children == children && f.count == count && f.hash == hash && f.len == tag.size() &&
+        fw.found[tesk::hash_mix((uint32_t)(at ^ (at >> 32)), (uintptr_t)children ^ count) %
+                 tesk_fw_state::kFoundSlots];
+    if (f.children == children && f.count == count && f.tag == tag.data() && f.len == tag.size() &&
         tesk::tag_is(children[f.index].tag, tag))
         return &children[f.index];
     const tesk_node_t *c = child_by_tag(children, count, tag);
     if (c)
-        f = {children, count, hash, (uint32_t)tag.size(), (uint32_t)(c - children)};
+        f = {children, tag.data(), count, (uint32_t)tag.size(), (uint32_t)(c - children)};
     return c;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,14 +14,14 @@ namespace tesk {
 
 // Whether the text t (NULL: none) is tag, which holds no zero byte: compared
 // in place, mostly ending at the first byte, without measuring t first.
+// strncmp stops at the end of t, and goes by words where a loop goes by bytes.
 inline bool tag_is(const char *t, std::string_view tag)
 {
     if (!t)
         return false;
-    for (size_t i = 0; i < tag.size(); i++)
-        if (t[i] != tag[i])
-            return false;
-    return t[tag.size()] == '\0';
+    if (tag.empty())
+        return t[0] == '\0';
+    return t[0] == tag[0] && strncmp(t, tag.data(), tag.size()) == 0 && t[tag.size()] == '\0';
 }
 
 // Whether calls are journaled, and whether any fault is injected: the common

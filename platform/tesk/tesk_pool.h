@@ -308,6 +308,7 @@ public:
     };
 
     bool empty() const { return texts_.empty(); }
+    size_t size() const { return texts_.size(); }
     size_t bytes() const { return table_.bytes() + texts_.capacity() * sizeof(Text); }
     const Text &operator[](uint32_t id) const { return texts_[id]; }
 

@@ -128,6 +128,10 @@ struct PathStep {
     uint32_t node = kNone;
     uint32_t list = kNone;
     uint64_t shape = 0;
+    // Whether the prefix is a list path, asked when the list paths that
+    // callers started numbered list_paths_seen; SIZE_MAX: not yet asked.
+    size_t list_paths_seen = SIZE_MAX;
+    bool is_list = false;
 };
 
 struct StepSlot {
@@ -401,8 +405,22 @@ struct tesk_tree {
 
     // One tag of a path below parent; prefix is the schema path up to it. The
     // one place where a path add makes a node.
+    // Whether the prefix of step s (NULL: a path not kept) is a list path;
+    // callers only ever add list paths, so an answer stands while their
+    // number does.
+    bool step_is_list(PathStep *s, std::string_view prefix)
+    {
+        if (!s)
+            return is_list_path(prefix);
+        if (s->list_paths_seen != list_paths.size()) {
+            s->is_list = is_list_path(prefix);
+            s->list_paths_seen = list_paths.size();
+        }
+        return s->is_list;
+    }
+
     uint32_t step(uint32_t parent, uint32_t tag, std::string_view prefix, const char *ns,
-                  bool new_instance)
+                  bool new_instance, PathStep *s = nullptr)
     {
         if (new_instance) {
             remember_list_path(prefix);
@@ -410,7 +428,7 @@ struct tesk_tree {
         }
         Group *g = find_group(parent, tag);
         if (!g) {
-            if (is_list_path(prefix))
+            if (step_is_list(s, prefix))
                 return new_entry(parent, list_group(parent, tag), ns);
             uint32_t idx = new_node(parent, tag, ns);
             add_group(parent, tag, idx);
@@ -532,7 +550,7 @@ struct tesk_tree {
                 continue;
             }
             s.below = cur;
-            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last);
+            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last, &s);
             s.node = cur;
             s.list = nodes[cur].list;
             s.shape = shape;
