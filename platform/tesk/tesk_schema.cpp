@@ -8,21 +8,18 @@ namespace {
 
 constexpr const char *kPlatformNs = "http://openconfig.net/yang/platform";
 
+// Every anchor is a node of openconfig-platform itself.
 struct Anchor {
     const char *augment_ns;
     std::string_view path; // the augmented node
-    const char *base_ns;   // the namespace of the model that defines it
 };
 
 constexpr Anchor kAnchors[] = {
-    {"http://openconfig.net/yang/platform/linecard", "/components/component", kPlatformNs},
-    {"http://openconfig.net/yang/platform/psu", "/components/component/power-supply/config",
-     kPlatformNs},
-    {"http://openconfig.net/yang/platform/psu", "/components/component/power-supply/state",
-     kPlatformNs},
-    {"http://openconfig.net/yang/platform/fan", "/components/component/fan/state", kPlatformNs},
-    {"http://openconfig.net/yang/platform/extension", "/components/component/state",
-     kPlatformNs},
+    {"http://openconfig.net/yang/platform/linecard", "/components/component"},
+    {"http://openconfig.net/yang/platform/psu", "/components/component/power-supply/config"},
+    {"http://openconfig.net/yang/platform/psu", "/components/component/power-supply/state"},
+    {"http://openconfig.net/yang/platform/fan", "/components/component/fan/state"},
+    {"http://openconfig.net/yang/platform/extension", "/components/component/state"},
 };
 
 // path is the anchor or one of the nodes above it.
@@ -42,7 +39,7 @@ const char *augment_node_ns(const char *ns, std::string_view path)
         return ns;
     for (const Anchor &a : kAnchors)
         if (strcmp(a.augment_ns, ns) == 0 && leads_to(path, a.path))
-            return a.base_ns;
+            return kPlatformNs;
     return ns;
 }
 

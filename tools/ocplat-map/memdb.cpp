@@ -48,7 +48,7 @@ public:
             for (size_t i = 0; i < n && why_.empty(); i++)
                 take(chunk[i]);
         if (why_.empty() && in && in->too_large())
-            why_ = "the input is larger than " + std::to_string(ocpxml::kMaxInputBytes) + " bytes";
+            why_ = ocpxml::Input::too_large_message();
         else if (why_.empty() && in && !in->error().empty())
             return *error = in->error(), false;
         if (why_.empty() && !line_.empty())

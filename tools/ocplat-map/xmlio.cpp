@@ -451,7 +451,7 @@ tesk_tree_t *Loader::parse(Read read, const Input *in, std::string *error)
         while (!stopped() && (n = read(chunk, sizeof chunk)) > 0)
             feed(chunk, n, false);
         if (!stopped() && in && in->too_large())
-            fail(line(), "the input is larger than " + std::to_string(kMaxInputBytes) + " bytes");
+            fail(line(), Input::too_large_message());
         else if (!stopped() && in && !in->error().empty())
             error_ = in->error();
         if (!stopped())
@@ -539,7 +539,6 @@ public:
             if (!attr_ && !(attr_ = xmlBufferCreate()))
                 return false;
             xmlBufferEmpty(attr_);
-            attr_value_.clear();
             xmlAttrSerializeTxtContent(attr_, nullptr, nullptr, xstr(value));
             attr_value_ = value;
         }
@@ -822,6 +821,11 @@ bool Input::open(const std::string &path, std::string *error)
         *error = label_ + ": cannot read: " + strerror(errno);
     }
     return file_ != nullptr;
+}
+
+std::string Input::too_large_message()
+{
+    return "the input is larger than " + std::to_string(kMaxInputBytes) + " bytes";
 }
 
 size_t Input::read(char *buffer, size_t size)

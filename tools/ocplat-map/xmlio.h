@@ -38,6 +38,8 @@ public:
     size_t read(char *buffer, size_t size);
     const std::string &error() const { return error_; }
     bool too_large() const { return total_ > kMaxInputBytes; }
+    // The fault of an input that stopped at the limit, for "NAME:LINE: " to lead.
+    static std::string too_large_message();
     const std::string &label() const { return label_; }
 
 private:
