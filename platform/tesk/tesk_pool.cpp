@@ -64,14 +64,6 @@ SpareLayout &spare_layout()
     return s;
 }
 
-void *checked_malloc(size_t bytes)
-{
-    void *p = malloc(bytes ? bytes : 1);
-    if (!p)
-        abort(); // the stand-in has no way to report an exhausted heap
-    return p;
-}
-
 } // namespace
 
 void *layout_block_take(size_t bytes, size_t *capacity)

@@ -57,6 +57,15 @@ inline uint32_t hash_mix(uint32_t h, uint64_t owner)
     return (uint32_t)x;
 }
 
+// malloc, but never NULL: the stand-in has no way to report an exhausted heap.
+inline void *checked_malloc(size_t bytes)
+{
+    void *p = malloc(bytes ? bytes : 1);
+    if (!p)
+        abort();
+    return p;
+}
+
 // Standard arena blocks outlive their arenas up to a bound, so that building
 // tree after tree reuses memory the process already touched instead of
 // faulting in fresh pages each time. Not under AddressSanitizer, which could
@@ -138,9 +147,7 @@ private:
             p = arena_block_take(standard);
         }
         if (!p)
-            p = malloc(bytes);
-        if (!p)
-            abort(); // the stand-in has no way to report an exhausted heap
+            p = checked_malloc(bytes);
         Block *b = (Block *)p;
         b->size = bytes;
         b->standard = standard;
