@@ -2,6 +2,9 @@
 // events a quick-reader scan hands on.
 #pragma once
 
+#include <libxml/parser.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -78,6 +81,54 @@ public:
         bool whole = ocpxml::scan(read, &src, log);
         log.close_text();
         return whole ? log.log : "gave up";
+    }
+
+    // The log of the same events from libxml2's push parser, set up as the
+    // loader sets it up, or "refused".
+    static std::string of_libxml2(const std::string &text)
+    {
+        struct Parse {
+            ScanLog log;
+            int depth = 0;
+        } parse;
+        xmlSAXHandler sax{};
+        xmlSAXVersion(&sax, 2);
+        sax.startElementNs = [](void *ctx, const xmlChar *tag, const xmlChar *, const xmlChar *ns,
+                                int, const xmlChar **, int n, int, const xmlChar **a) {
+            Parse *p = static_cast<Parse *>(static_cast<xmlParserCtxt *>(ctx)->_private);
+            p->depth++;
+            p->log.start(reinterpret_cast<const char *>(tag), reinterpret_cast<const char *>(ns), n, a);
+        };
+        sax.endElementNs = [](void *ctx, const xmlChar *, const xmlChar *, const xmlChar *) {
+            Parse *p = static_cast<Parse *>(static_cast<xmlParserCtxt *>(ctx)->_private);
+            p->depth--;
+            p->log.end();
+        };
+        sax.characters = sax.cdataBlock = sax.ignorableWhitespace = [](void *ctx, const xmlChar *ch,
+                                                                       int len) {
+            Parse *p = static_cast<Parse *>(static_cast<xmlParserCtxt *>(ctx)->_private);
+            if (p->depth > 0)
+                p->log.text(reinterpret_cast<const char *>(ch), static_cast<size_t>(len));
+        };
+        sax.internalSubset = nullptr;
+        sax.reference = nullptr;
+        sax.comment = nullptr;
+        sax.processingInstruction = nullptr;
+        xmlParserCtxt *ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, "log");
+        if (!ctxt)
+            return "refused";
+        xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                    XML_PARSE_BIG_LINES);
+        ctxt->_private = &parse;
+        for (size_t at = 0; at < text.size(); at += 65536)
+            xmlParseChunk(ctxt, text.data() + at, static_cast<int>(std::min<size_t>(65536, text.size() - at)), 0);
+        xmlParseChunk(ctxt, nullptr, 0, 1);
+        bool ok = ctxt->wellFormed && ctxt->nsWellFormed && !parse.log.log.empty();
+        if (ctxt->myDoc)
+            xmlFreeDoc(ctxt->myDoc);
+        xmlFreeParserCtxt(ctxt);
+        parse.log.close_text();
+        return ok ? parse.log.log : "refused";
     }
 
     std::string log, pending;

@@ -94,8 +94,10 @@ TEST(XmlScan, TakesWhatLibxml2TakesAndBuildsItsTree)
         EXPECT_TRUE(ocptest::same_tree(tesk_tree_root(scanned.tree.get()),
                                        tesk_tree_root(parsed.tree.get()), &where))
             << shown << " at " << where;
-        // However the bytes come, in pieces as small as one.
+        // The events libxml2 hands on, however the bytes come, in pieces as
+        // small as one.
         std::string whole = ocptest::ScanLog::of(xml, xml.size() + 1);
+        EXPECT_EQ(whole, ocptest::ScanLog::of_libxml2(xml)) << shown;
         for (size_t piece : {1, 2, 3, 5})
             EXPECT_EQ(ocptest::ScanLog::of(xml, piece), whole) << shown << " by " << piece;
     }
@@ -197,6 +199,7 @@ TEST(XmlScan, LongDocumentsGiveLibxml2sTree)
                " --><p:v><![CDATA[\r\n]]]></p:v><?pi " + std::to_string(i) + "?></entity>\r\n";
     xml += "</inventory>\n";
     EXPECT_TRUE(load(xml, LoadWay::kScan).tree);
+    EXPECT_TRUE(ocptest::ScanLog::of(xml, xml.size() + 1) == ocptest::ScanLog::of_libxml2(xml));
     expect_as_libxml2(xml, "long document");
 }
 

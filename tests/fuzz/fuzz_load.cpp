@@ -1,7 +1,7 @@
 // The loader's two ways over one document: what the quick reader takes must
 // be exactly the tree libxml2 builds, and it must take nothing libxml2
-// refuses; the loader, either way, says what libxml2 says. Read a few bytes
-// at a time, the quick reader hands on the same events as read whole.
+// refuses; the loader, either way, says what libxml2 says. The quick reader's
+// events are libxml2's, and the same however few bytes each read gives.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,10 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Tree scanned{ocpxml::load_way(text, "fuzz", &scan_error, ocpxml::LoadWay::kScan)};
     Tree parsed{ocpxml::load_way(text, "fuzz", &xml_error, ocpxml::LoadWay::kLibxml2)};
     Tree either{ocpxml::load_way(text, "fuzz", &either_error, ocpxml::LoadWay::kEither)};
+    // The events themselves, attribute values too: libxml2's where it takes them.
     std::string whole = ocptest::ScanLog::of(text, text.size() + 1);
     size_t piece = size ? 1 + data[0] % 7 : 1;
     if (ocptest::ScanLog::of(text, piece) != whole)
         differ("read " + std::to_string(piece) + " bytes at a time, the quick reader differs", text);
+    if (whole != "gave up" && whole != ocptest::ScanLog::of_libxml2(text))
+        differ("the quick reader's events differ from libxml2's: " + whole, text);
     if (!parsed.t) {
         if (scanned.t)
             differ("the quick reader took what libxml2 refuses: " + xml_error, text);
