@@ -267,7 +267,8 @@ void Loader::out_of_memory()
 
 bool Loader::is_list_key(size_t depth) const
 {
-    if (depth == 0 || strcmp(frames_[depth].tag, kKeyTag) != 0)
+    const char *tag = frames_[depth].tag;
+    if (depth == 0 || tag[0] != kKeyTag[0] || strcmp(tag, kKeyTag) != 0)
         return false;
     for (const char *list : kKeyedLists)
         if (strcmp(frames_[depth - 1].tag, list) == 0)

@@ -151,14 +151,15 @@ public:
         const char *local = nullptr;   // after the prefix's colon
         const Entry *prefix = nullptr; // NULL when there is none
         int uri_ok = -1;               // as a namespace URI: unknown yet, no, yes
+        // As a tag: the tags that came after it last time, as its first
+        // child and as its next sibling.
+        Entry *first = nullptr, *next = nullptr;
     };
 
     // NULL once there are too many.
     Entry *get(const Byte *s, size_t len)
     {
-        uint64_t h = 1469598103934665603ull;
-        for (size_t i = 0; i < len; i++)
-            h = (h ^ s[i]) * 1099511628211ull;
+        uint64_t h = hash(s, len);
         if (2 * (count_ + 1) > slots_.size())
             grow();
         size_t mask = slots_.size() - 1;
@@ -182,6 +183,29 @@ public:
     }
 
 private:
+    // Eight bytes at a time: names are mostly longer than eight.
+    static uint64_t hash(const Byte *s, size_t len)
+    {
+        auto word = [](const Byte *at) {
+            uint64_t w;
+            memcpy(&w, at, sizeof w);
+            return w;
+        };
+        auto mix = [](uint64_t h, uint64_t w) {
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+            return h ^ (h >> 29);
+        };
+        uint64_t h = len;
+        if (len < 8) {
+            for (size_t i = 0; i < len; i++)
+                h = mix(h, s[i]);
+            return h;
+        }
+        for (size_t i = 0; i + 8 < len; i += 8)
+            h = mix(h, word(s + i));
+        return mix(h, word(s + len - 8));
+    }
+
     struct Slot {
         uint64_t hash = 0;
         Entry *entry = nullptr;
@@ -233,8 +257,9 @@ private:
         const char *uri;              // NULL: none
     };
     struct Open {
-        const Strings::Entry *qname;
-        size_t bindings; // of bindings_ before its own
+        Strings::Entry *qname;
+        size_t bindings;                       // of bindings_ before its own
+        Strings::Entry *last_child = nullptr; // the tag of its last child so far
     };
 
     // A fault: a real one, or where the data read so far ends.
@@ -252,14 +277,15 @@ private:
     Step text();
     Step text_reference();
     Step start_tag();
-    bool open_element(const Name &tag, bool empty);
+    bool open_element(const Name &tag, Strings::Entry *qname, bool empty);
     Step end_tag();
     Step until(const Byte *&q, const char *close);
     Step comment();
     Step instruction();
     Step declaration();
     Step cdata();
-    const Strings::Entry *intern(const Name &n);
+    Strings::Entry *intern(const Name &n);
+    Strings::Entry **guess();
     bool bind(const Attribute &a);
     bool resolve(const Strings::Entry *prefix, const char **uri) const;
     void emit(const Byte *from, const Byte *to)
@@ -468,7 +494,7 @@ Step Scanner::value(const Byte *&q, Attribute *a)
     return kOk;
 }
 
-const Strings::Entry *Scanner::intern(const Name &n)
+Strings::Entry *Scanner::intern(const Name &n)
 {
     Strings::Entry *e = strings_.get(n.at, n.len);
     if (e && n.colon && !e->prefix) {
@@ -528,12 +554,33 @@ bool Scanner::resolve(const Strings::Entry *prefix, const char **uri) const
     return !prefix; // no default namespace: none; an unbound prefix: a fault
 }
 
+// Where the tag that comes next is remembered: after the last child of the
+// open element, or as its first child. Replies repeat their tags in the same
+// order, so the guess mostly holds and the name needs no looking up.
+Strings::Entry **Scanner::guess()
+{
+    if (open_.empty())
+        return nullptr;
+    Open &parent = open_.back();
+    return parent.last_child ? &parent.last_child->next : &parent.qname->first;
+}
+
 Step Scanner::start_tag()
 {
     const Byte *q = p_ + 1;
     Name tag;
-    if (Step s = name(q, &tag); s != kOk)
+    Strings::Entry **guessed = guess();
+    Strings::Entry *qname = guessed ? *guessed : nullptr;
+    size_t len = qname ? qname->text.size() : 0;
+    if (qname && static_cast<size_t>(end_ - q) > len && memcmp(q, qname->text.data(), len) == 0 &&
+        !(kClass[q[len]] & kNameChar) && q[len] != ':' && q[len] < 0x80) {
+        tag = {q, len, qname->prefix ? qname->prefix->text.size() : 0};
+        q += len;
+    } else if (Step s = name(q, &tag); s != kOk) {
         return s;
+    } else {
+        qname = nullptr;
+    }
     attributes_.clear();
     values_.clear();
     bool empty = false;
@@ -565,16 +612,18 @@ Step Scanner::start_tag()
     }
     // The whole tag is read: nothing above is done again.
     p_ = q;
-    return open_element(tag, empty) ? kOk : kFail;
+    return open_element(tag, qname, empty) ? kOk : kFail;
 }
 
-bool Scanner::open_element(const Name &tag, bool empty)
+// qname: the tag's entry when the guess held, else NULL.
+bool Scanner::open_element(const Name &tag, Strings::Entry *qname, bool empty)
 {
-    if (root_done_)
+    if (root_done_ || !(qname || (qname = intern(tag))))
         return false;
-    const Strings::Entry *qname = intern(tag);
-    if (!qname)
-        return false;
+    if (Strings::Entry **guessed = guess()) {
+        *guessed = qname;
+        open_.back().last_child = qname;
+    }
     open_.push_back({qname, bindings_.size()});
     size_t kept = 0;
     for (Attribute &a : attributes_) {
@@ -627,22 +676,28 @@ bool Scanner::open_element(const Name &tag, bool empty)
     return !sink_.refused();
 }
 
+// The name must be the open element's: compared as it stands, it needs no
+// reading as a name.
 Step Scanner::end_tag()
 {
+    if (open_.empty())
+        return kFail;
     const Byte *q = p_ + 2;
-    Name tag;
-    if (Step s = name(q, &tag); s != kOk)
-        return s;
+    const std::string &open = open_.back().qname->text;
+    if (static_cast<size_t>(end_ - q) > open.size() && memcmp(q, open.data(), open.size()) == 0) {
+        q += open.size();
+    } else {
+        for (size_t i = 0; i < open.size(); i++, q++)
+            if (*q != static_cast<Byte>(open[i]))
+                return stop(q);
+    }
+    if ((kClass[*q] & kNameChar) || *q == ':' || *q >= 0x80)
+        return kFail;
     bool space;
     if (Step s = spaces_then(q, &space); s != kOk)
         return s;
     if (*q != '>')
         return stop(q);
-    if (open_.empty())
-        return kFail;
-    const std::string &open = open_.back().qname->text;
-    if (open.size() != tag.len || memcmp(open.data(), tag.at, tag.len) != 0)
-        return kFail;
     p_ = q + 1;
     sink_.end();
     bindings_.resize(open_.back().bindings);
