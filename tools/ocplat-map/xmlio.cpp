@@ -152,6 +152,7 @@ private:
     size_t depth_ = 0;
     size_t elements_ = 0;
     std::vector<Marks> marks_;  // one per node, in document order
+    bool marked_ = false;       // some node is not a plain merge
     std::string error_;
     long oom_line_ = -1; // line where memory ran out, -1 while it has not
 };
@@ -324,6 +325,8 @@ void Loader::add(Frame &f, const char *value)
     if (!f.node)
         fail(f.line, "cannot add the element to the tree");
     marks_.push_back(f.marks);
+    marked_ = marked_ || f.marks.edit_op != EDIT_MERGE || f.marks.xpath_error ||
+              f.marks.children_invalid;
 }
 
 void Loader::start(const char *tag, const char *ns, int nb_attributes,
@@ -398,8 +401,11 @@ void Loader::end()
     depth_--;
 }
 
+// Nodes are added as plain merges: a document without marks needs no walk.
 void Loader::apply_marks(tesk_node_t *root)
 {
+    if (!marked_)
+        return;
     std::vector<tesk_node_t *> stack;
     for (uint32_t i = root->child_count; i-- > 0;)
         stack.push_back(&root->children[i]);
