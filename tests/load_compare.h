@@ -97,7 +97,8 @@ public:
                                 int, const xmlChar **, int n, int, const xmlChar **a) {
             Parse *p = static_cast<Parse *>(static_cast<xmlParserCtxt *>(ctx)->_private);
             p->depth++;
-            p->log.start(reinterpret_cast<const char *>(tag), reinterpret_cast<const char *>(ns), n, a);
+            p->log.start(reinterpret_cast<const char *>(tag), reinterpret_cast<const char *>(ns), n,
+                         a);
         };
         sax.endElementNs = [](void *ctx, const xmlChar *, const xmlChar *, const xmlChar *) {
             Parse *p = static_cast<Parse *>(static_cast<xmlParserCtxt *>(ctx)->_private);
@@ -120,8 +121,10 @@ public:
         xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                                     XML_PARSE_BIG_LINES);
         ctxt->_private = &parse;
-        for (size_t at = 0; at < text.size(); at += 65536)
-            xmlParseChunk(ctxt, text.data() + at, static_cast<int>(std::min<size_t>(65536, text.size() - at)), 0);
+        for (size_t at = 0; at < text.size(); at += 65536) {
+            size_t n = std::min<size_t>(65536, text.size() - at);
+            xmlParseChunk(ctxt, text.data() + at, static_cast<int>(n), 0);
+        }
         xmlParseChunk(ctxt, nullptr, 0, 1);
         bool ok = ctxt->wellFormed && ctxt->nsWellFormed && !parse.log.log.empty();
         if (ctxt->myDoc)

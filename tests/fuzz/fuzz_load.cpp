@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string whole = ocptest::ScanLog::of(text, text.size() + 1);
     size_t piece = size ? 1 + data[0] % 7 : 1;
     if (ocptest::ScanLog::of(text, piece) != whole)
-        differ("read " + std::to_string(piece) + " bytes at a time, the quick reader differs", text);
+        differ("read " + std::to_string(piece) + " bytes at a time, the quick reader differs",
+               text);
     if (whole != "gave up" && whole != ocptest::ScanLog::of_libxml2(text))
         differ("the quick reader's events differ from libxml2's: " + whole, text);
     if (!parsed.t) {

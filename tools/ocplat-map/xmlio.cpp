@@ -13,13 +13,14 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace ocpxml {
 namespace {
@@ -860,6 +861,7 @@ bool Input::open(const std::string &path, std::string *error)
 
 bool Input::rewind()
 {
+    errno = 0;
     if (!regular_ || fseek(file_, 0, SEEK_SET) != 0) {
         error_ = label_ + ": cannot read: " + strerror(errno ? errno : EIO);
         return false;
@@ -914,7 +916,9 @@ tesk_tree_t *load_way(const std::string &text, const std::string &name, std::str
         error = &ignored;
     if (way != LoadWay::kLibxml2) {
         TextChunks chunks{text};
-        auto read = [](void *arg, char *b, size_t n) { return (*static_cast<TextChunks *>(arg))(b, n); };
+        auto read = [](void *arg, char *b, size_t n) {
+            return (*static_cast<TextChunks *>(arg))(b, n);
+        };
         if (tesk_tree_t *tree = Loader(name).scan(read, &chunks))
             return tree;
         if (way == LoadWay::kScan) {
@@ -941,7 +945,9 @@ tesk_tree_t *load_file(const std::string &path, std::string *error)
     // A regular file can be read again: the quick reader goes first, and
     // libxml2 reads it anew from its start where that gives up.
     if (in.regular()) {
-        auto read = [](void *arg, char *b, size_t n) { return static_cast<Input *>(arg)->read(b, n); };
+        auto read = [](void *arg, char *b, size_t n) {
+            return static_cast<Input *>(arg)->read(b, n);
+        };
         tesk_tree_t *tree = Loader(in.label()).scan(read, &in);
         if (tree && !in.too_large() && in.error().empty())
             return tree;

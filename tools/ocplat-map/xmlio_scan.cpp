@@ -35,7 +35,7 @@ struct Classes {
         for (int c = 0; c < 256; c++) {
             bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
             bool digit = c >= '0' && c <= '9';
-            bool ascii = (c >= 0x20 && c < 0x7f + 1) || c == '\t' || c == '\n';
+            bool ascii = (c >= 0x20 && c < 0x80) || c == '\t' || c == '\n'; // but "\r"
             uint8_t k = 0;
             if (alpha || c == '_')
                 k |= kNameStart | kNameChar;
@@ -96,7 +96,8 @@ size_t xml_char(const Byte *p)
     }
     if (!cont(p[1]) || !cont(p[2]) || !cont(p[3]))
         return 0;
-    uint32_t v = ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    uint32_t v = ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+                 (p[3] & 0x3Fu);
     return c < 0xF5 && v >= 0x10000 && is_char(v) ? 4 : 0;
 }
 
@@ -288,6 +289,10 @@ private:
     Strings::Entry **guess();
     bool bind(const Attribute &a);
     bool resolve(const Strings::Entry *prefix, const char **uri) const;
+    const Byte *value_of(const Attribute &a) const
+    {
+        return a.value ? a.value : reinterpret_cast<const Byte *>(values_.data()) + a.value_at;
+    }
     void emit(const Byte *from, const Byte *to)
     {
         if (to > from)
@@ -332,9 +337,9 @@ bool Scanner::fill()
     size_t n = read_(arg_, reinterpret_cast<char *>(end), cap_ - keep);
     if (n == 0)
         eof_ = true;
+    end[n] = 0;
     p_ = buf_.get();
     end_ = end + n;
-    *const_cast<Byte *>(end_) = 0;
     return true;
 }
 
@@ -417,7 +422,9 @@ Step Scanner::reference(const Byte *&q, uint32_t *value, bool *amp)
         static const struct {
             const char *name;
             char c;
-        } kPredefined[] = {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}};
+        } kPredefined[] = {
+            {"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''},
+        };
         bool found = false;
         for (const auto &e : kPredefined) {
             if (starts(r, e.name)) {
@@ -517,7 +524,7 @@ bool Scanner::bind(const Attribute &a)
         if ((len >= 3 && starts(declared, "xml")) || !(prefix = strings_.get(declared, len)))
             return false;
     }
-    const Byte *v = a.value ? a.value : reinterpret_cast<const Byte *>(values_.data()) + a.value_at;
+    const Byte *v = value_of(a);
     Strings::Entry *uri = strings_.get(v, a.value_len);
     if (!uri)
         return false;
@@ -656,7 +663,7 @@ bool Scanner::open_element(const Name &tag, Strings::Entry *qname, bool empty)
             if (!strncmp(prefix, "xml", 3) || !resolve(a.qname->prefix, &uri))
                 return false;
         }
-        const Byte *v = a.value ? a.value : reinterpret_cast<const Byte *>(values_.data()) + a.value_at;
+        const Byte *v = value_of(a);
         const Byte **ptr = &pointers_[5 * i];
         ptr[0] = reinterpret_cast<const Byte *>(a.qname->local);
         ptr[1] = a.name.colon ? reinterpret_cast<const Byte *>(a.qname->prefix->local) : nullptr;
