@@ -201,6 +201,15 @@ TEST(XmlScan, LongDocumentsGiveLibxml2sTree)
     EXPECT_TRUE(load(xml, LoadWay::kScan).tree);
     EXPECT_TRUE(ocptest::ScanLog::of(xml, xml.size() + 1) == ocptest::ScanLog::of_libxml2(xml));
     expect_as_libxml2(xml, "long document");
+    // Pieces longer than the window grow it, up to a bound past which
+    // libxml2 reads them.
+    std::string big = "<a><!--" + std::string(600000, 'c') + "--><b x='" +
+                      std::string(300000, 'v') + "'/><c>" + std::string(2000000, 't') + "</c></a>";
+    EXPECT_TRUE(load(big, LoadWay::kScan).tree);
+    expect_as_libxml2(big, "long pieces");
+    std::string huge = "<a><![CDATA[" + std::string(5000000, 'd') + "]]></a>";
+    EXPECT_FALSE(load(huge, LoadWay::kScan).tree);
+    expect_as_libxml2(huge, "a piece past the bound");
 }
 
 // A file goes the same two ways: the error a file gives names it and its line

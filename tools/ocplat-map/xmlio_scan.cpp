@@ -61,6 +61,7 @@ constexpr Classes kClass;
 constexpr size_t kMaxName = 1000;
 constexpr size_t kMaxAttributes = 64;
 constexpr size_t kMaxStrings = 1000000;
+constexpr size_t kMaxStringBytes = 64 * 1024 * 1024;
 constexpr size_t kFirstWindow = 256 * 1024;
 constexpr size_t kMaxWindow = 4 * 1024 * 1024;
 // Most bytes any check looks ahead: a fault within this of the bytes read so
@@ -167,8 +168,9 @@ public:
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot &slot = slots_[i];
             if (!slot.entry) {
-                if (count_ == kMaxStrings)
+                if (count_ == kMaxStrings || bytes_ + len > kMaxStringBytes)
                     return nullptr;
+                bytes_ += len;
                 entries_.emplace_back();
                 Entry &e = entries_.back();
                 e.text.assign(reinterpret_cast<const char *>(s), len);
@@ -229,7 +231,7 @@ private:
 
     std::deque<Entry> entries_;
     std::vector<Slot> slots_;
-    size_t count_ = 0;
+    size_t count_ = 0, bytes_ = 0;
 };
 
 // What reading one piece gave: the piece, a need of more bytes (the piece is
