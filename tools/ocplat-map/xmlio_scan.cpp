@@ -124,6 +124,29 @@ size_t put_utf8(uint32_t v, char *out)
     return 4;
 }
 
+// Whether len bytes at p are those of s; both hold at least len bytes. Names
+// are short: eight bytes at a time beats a call of memcmp.
+uint64_t word(const void *at)
+{
+    uint64_t w;
+    memcpy(&w, at, sizeof w);
+    return w;
+}
+
+bool same_bytes(const Byte *p, const char *s, size_t len)
+{
+    if (len < 8) {
+        for (size_t i = 0; i < len; i++)
+            if (p[i] != static_cast<Byte>(s[i]))
+                return false;
+        return true;
+    }
+    for (size_t i = 0; i + 8 < len; i += 8)
+        if (word(p + i) != word(s + i))
+            return false;
+    return word(p + len - 8) == word(s + len - 8);
+}
+
 // Compares without reading past a byte that differs (the zero after the data).
 bool starts(const Byte *p, const char *s)
 {
@@ -180,7 +203,7 @@ public:
                 return &e;
             }
             if (slot.hash == h && slot.entry->text.size() == len &&
-                memcmp(slot.entry->text.data(), s, len) == 0)
+                same_bytes(s, slot.entry->text.data(), len))
                 return slot.entry;
         }
     }
@@ -189,11 +212,6 @@ private:
     // Eight bytes at a time: names are mostly longer than eight.
     static uint64_t hash(const Byte *s, size_t len)
     {
-        auto word = [](const Byte *at) {
-            uint64_t w;
-            memcpy(&w, at, sizeof w);
-            return w;
-        };
         auto mix = [](uint64_t h, uint64_t w) {
             h = (h ^ w) * 0x9E3779B97F4A7C15ull;
             return h ^ (h >> 29);
@@ -581,7 +599,7 @@ Step Scanner::start_tag()
     Strings::Entry **guessed = guess();
     Strings::Entry *qname = guessed ? *guessed : nullptr;
     size_t len = qname ? qname->text.size() : 0;
-    if (qname && static_cast<size_t>(end_ - q) > len && memcmp(q, qname->text.data(), len) == 0 &&
+    if (qname && static_cast<size_t>(end_ - q) > len && same_bytes(q, qname->text.data(), len) &&
         !(kClass[q[len]] & kNameChar) && q[len] != ':' && q[len] < 0x80) {
         tag = {q, len, qname->prefix ? qname->prefix->text.size() : 0};
         q += len;
@@ -693,7 +711,7 @@ Step Scanner::end_tag()
         return kFail;
     const Byte *q = p_ + 2;
     const std::string &open = open_.back().qname->text;
-    if (static_cast<size_t>(end_ - q) > open.size() && memcmp(q, open.data(), open.size()) == 0) {
+    if (static_cast<size_t>(end_ - q) > open.size() && same_bytes(q, open.data(), open.size())) {
         q += open.size();
     } else {
         for (size_t i = 0; i < open.size(); i++, q++)
