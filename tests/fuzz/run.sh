@@ -39,6 +39,8 @@ for xml in "$examples"/*.xml; do
     done
 done
 [ -d "$work/memdb" ] && cp "$examples"/*.memdb "$work/memdb/seed/"
+# The loader's harness takes documents as they are.
+[ -d "$work/load" ] && cp "$examples"/*.xml "$work/load/seed/"
 
 for harness in $harnesses; do
     # A harness of other words than the XML tags has a dictionary of its own;

@@ -2,6 +2,7 @@
 // their cost is linear in the size of the document.
 #include "xmlio.h"
 #include "xmlio_ieeefloat.h"
+#include "xmlio_scan.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -18,6 +19,8 @@
 #include <new>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace ocpxml {
 namespace {
@@ -85,22 +88,31 @@ struct Marks {
     bool children_invalid = false;
 };
 
-// Builds the tree straight from libxml2's SAX2 events, without a DOM. A
-// node is added once its value is known: at its first child element, or at
-// its end. Either way parents come before children, so nodes are added in
-// document order.
-class Loader {
+// Builds the tree straight from SAX2 events, libxml2's or the quick reader's,
+// without a DOM. A node is added once its value is known: at its first child
+// element, or at its end. Either way parents come before children, so nodes
+// are added in document order.
+class Loader final : public ScanSink {
 public:
     Loader(const std::string &name) : name_(name) {}
     // read(buffer, size) gives the next bytes of the document, 0 at its end;
     // from a file, in then says whether it ended early.
     template <typename Read>
     tesk_tree_t *parse(Read read, const Input *in, std::string *error);
+    // The same through the quick reader: NULL when it gives up (or the loader
+    // refuses what it was given), and the document is to be parsed again.
+    tesk_tree_t *scan(ScanRead read, void *arg);
+
+    void start(const char *tag, const char *ns, int nb_attributes,
+               const xmlChar **attributes) override;
+    void end() override;
+    void text(const char *ch, size_t len) override;
+    bool refused() const override { return stopped(); }
 
 private:
     struct Frame {
-        const xmlChar *tag; // interned by the parser: valid while it runs
-        const xmlChar *ns;
+        const char *tag; // interned by the parser: valid while it runs
+        const char *ns;
         Marks marks;
         tesk_node_t *node;
         std::string text;
@@ -126,10 +138,6 @@ private:
     tesk_tree_t *finish(std::string *error);
     long line() const;
 
-    void start(const xmlChar *tag, const xmlChar *ns, int nb_attributes,
-               const xmlChar **attributes);
-    void end();
-    void text(const char *ch, size_t len);
     bool read_attributes(Frame &f, int count, const xmlChar **attributes, bool *has_op);
     bool is_list_key(size_t depth) const;
     void add(Frame &f, const char *value);
@@ -145,6 +153,7 @@ private:
     size_t depth_ = 0;
     size_t elements_ = 0;
     std::vector<Marks> marks_;  // one per node, in document order
+    bool marked_ = false;       // some node is not a plain merge
     std::string error_;
     long oom_line_ = -1; // line where memory ran out, -1 while it has not
 };
@@ -175,7 +184,7 @@ void Loader::guarded(void *ctx, Event event)
 void Loader::on_start(void *ctx, const xmlChar *tag, const xmlChar *, const xmlChar *ns, int,
                       const xmlChar **, int nb_attributes, int, const xmlChar **attributes)
 {
-    guarded(ctx, [&](Loader *l) { l->start(tag, ns, nb_attributes, attributes); });
+    guarded(ctx, [&](Loader *l) { l->start(chars(tag), chars(ns), nb_attributes, attributes); });
 }
 
 void Loader::on_end(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
@@ -233,9 +242,10 @@ void Loader::on_error(void *arg, const xmlError *e)
     }
 }
 
+// The quick reader counts no lines: whatever it refuses is parsed again.
 long Loader::line() const
 {
-    return xmlSAX2GetLineNumber(ctxt_);
+    return ctxt_ ? xmlSAX2GetLineNumber(ctxt_) : 0;
 }
 
 void Loader::fail(long line, const std::string &message, bool stop)
@@ -243,7 +253,7 @@ void Loader::fail(long line, const std::string &message, bool stop)
     if (stopped())
         return;
     error_ = name_ + ":" + std::to_string(line) + ": " + message;
-    if (stop)
+    if (stop && ctxt_)
         xmlStopParser(ctxt_);
 }
 
@@ -259,10 +269,11 @@ void Loader::out_of_memory()
 
 bool Loader::is_list_key(size_t depth) const
 {
-    if (depth == 0 || strcmp(chars(frames_[depth].tag), kKeyTag) != 0)
+    const char *tag = frames_[depth].tag;
+    if (depth == 0 || tag[0] != kKeyTag[0] || strcmp(tag, kKeyTag) != 0)
         return false;
     for (const char *list : kKeyedLists)
-        if (strcmp(chars(frames_[depth - 1].tag), list) == 0)
+        if (strcmp(frames_[depth - 1].tag, list) == 0)
             return true;
     return false;
 }
@@ -281,7 +292,7 @@ bool Loader::read_attributes(Frame &f, int count, const xmlChar **attributes, bo
             while (op < std::size(kEditOpNames) && value != kEditOpNames[op])
                 op++;
             if (op == std::size(kEditOpNames)) {
-                fail(f.line, "unknown operation \"" + value + "\" on element " + chars(f.tag));
+                fail(f.line, "unknown operation \"" + value + "\" on element " + f.tag);
                 return false;
             }
             f.marks.edit_op = static_cast<uint32_t>(op);
@@ -291,7 +302,7 @@ bool Loader::read_attributes(Frame &f, int count, const xmlChar **attributes, bo
             bool xpath_error = strcmp(name, "xpath-error") == 0;
             if (!xpath_error && strcmp(name, "children-valid") != 0) {
                 fail(f.line, std::string("unknown host attribute ") + name + " on element " +
-                                 chars(f.tag));
+                                 f.tag);
                 return false;
             }
             if (!parse_bool(value, &flag)) {
@@ -311,13 +322,15 @@ bool Loader::read_attributes(Frame &f, int count, const xmlChar **attributes, bo
 void Loader::add(Frame &f, const char *value)
 {
     tesk_node_t *parent = depth_ > 1 ? frames_[depth_ - 2].node : tesk_tree_root(tree_);
-    f.node = tesk_tree_add_child(tree_, parent, chars(f.tag), chars(f.ns), value);
+    f.node = tesk_tree_add_child(tree_, parent, f.tag, f.ns, value);
     if (!f.node)
         fail(f.line, "cannot add the element to the tree");
     marks_.push_back(f.marks);
+    marked_ = marked_ || f.marks.edit_op != EDIT_MERGE || f.marks.xpath_error ||
+              f.marks.children_invalid;
 }
 
-void Loader::start(const xmlChar *tag, const xmlChar *ns, int nb_attributes,
+void Loader::start(const char *tag, const char *ns, int nb_attributes,
                    const xmlChar **attributes)
 {
     if (depth_ > 0) {
@@ -343,7 +356,7 @@ void Loader::start(const xmlChar *tag, const xmlChar *ns, int nb_attributes,
     f.node = nullptr;
     f.text.clear();
     f.has_elements = f.mixed = false;
-    f.line = xmlSAX2GetLineNumber(ctxt_);
+    f.line = line();
     bool has_op = false;
     if (!read_attributes(f, nb_attributes, attributes, &has_op))
         return;
@@ -372,7 +385,7 @@ void Loader::text(const char *ch, size_t len)
         size_t within = kMaxTextBytes - f.text.size();
         long at = f.line + std::count(f.text.begin(), f.text.end(), '\n') +
                   std::count(ch, ch + within + 1, '\n');
-        return fail(at, std::string("the text of element ") + chars(f.tag) + " is longer than " +
+        return fail(at, std::string("the text of element ") + f.tag + " is longer than " +
                             std::to_string(kMaxTextBytes) + " bytes");
     }
     f.text.append(ch, len);
@@ -382,15 +395,18 @@ void Loader::end()
 {
     Frame &f = frames_[depth_ - 1];
     if (f.mixed)
-        return fail(f.line, std::string("element ") + chars(f.tag) +
+        return fail(f.line, std::string("element ") + f.tag +
                                 " mixes text with child elements");
     if (!f.node)
         add(f, blank(f.text.data(), f.text.size()) ? nullptr : f.text.c_str());
     depth_--;
 }
 
+// Nodes are added as plain merges: a document without marks needs no walk.
 void Loader::apply_marks(tesk_node_t *root)
 {
+    if (!marked_)
+        return;
     std::vector<tesk_node_t *> stack;
     for (uint32_t i = root->child_count; i-- > 0;)
         stack.push_back(&root->children[i]);
@@ -460,6 +476,23 @@ tesk_tree_t *Loader::parse(Read read, const Input *in, std::string *error)
         out_of_memory();
     }
     return finish(error);
+}
+
+tesk_tree_t *Loader::scan(ScanRead read, void *arg)
+{
+    try {
+        tree_ = tesk_tree_new(TESK_TREE_INPUT);
+        if (tree_ && ocpxml::scan(read, arg, *this) && !stopped() && !marks_.empty()) {
+            if (tesk_node_t *root = tesk_tree_seal(tree_)) {
+                apply_marks(root);
+                return tree_;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+    }
+    tesk_tree_free(tree_);
+    tree_ = nullptr;
+    return nullptr;
 }
 
 tesk_tree_t *Loader::finish(std::string *error)
@@ -819,8 +852,24 @@ bool Input::open(const std::string &path, std::string *error)
     if (!file_) {
         owned_ = false;
         *error = label_ + ": cannot read: " + strerror(errno);
+        return false;
     }
-    return file_ != nullptr;
+    struct stat st;
+    regular_ = owned_ && fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
+    return true;
+}
+
+bool Input::rewind()
+{
+    errno = 0;
+    if (!regular_ || fseek(file_, 0, SEEK_SET) != 0) {
+        error_ = label_ + ": cannot read: " + strerror(errno ? errno : EIO);
+        return false;
+    }
+    clearerr(file_);
+    total_ = 0;
+    error_.clear();
+    return true;
 }
 
 std::string Input::too_large_message()
@@ -859,10 +908,30 @@ std::string quoted(const std::string &text, size_t max)
     return out;
 }
 
-tesk_tree_t *load(const std::string &text, const std::string &name, std::string *error)
+tesk_tree_t *load_way(const std::string &text, const std::string &name, std::string *error,
+                      LoadWay way)
 {
     std::string ignored;
-    return Loader(name).parse(TextChunks{text}, nullptr, error ? error : &ignored);
+    if (!error)
+        error = &ignored;
+    if (way != LoadWay::kLibxml2) {
+        TextChunks chunks{text};
+        auto read = [](void *arg, char *b, size_t n) {
+            return (*static_cast<TextChunks *>(arg))(b, n);
+        };
+        if (tesk_tree_t *tree = Loader(name).scan(read, &chunks))
+            return tree;
+        if (way == LoadWay::kScan) {
+            *error = "gave up";
+            return nullptr;
+        }
+    }
+    return Loader(name).parse(TextChunks{text}, nullptr, error);
+}
+
+tesk_tree_t *load(const std::string &text, const std::string &name, std::string *error)
+{
+    return load_way(text, name, error, LoadWay::kEither);
 }
 
 tesk_tree_t *load_file(const std::string &path, std::string *error)
@@ -873,6 +942,21 @@ tesk_tree_t *load_file(const std::string &path, std::string *error)
     Input in;
     if (!in.open(path, error))
         return nullptr;
+    // A regular file can be read again: the quick reader goes first, and
+    // libxml2 reads it anew from its start where that gives up.
+    if (in.regular()) {
+        auto read = [](void *arg, char *b, size_t n) {
+            return static_cast<Input *>(arg)->read(b, n);
+        };
+        tesk_tree_t *tree = Loader(in.label()).scan(read, &in);
+        if (tree && !in.too_large() && in.error().empty())
+            return tree;
+        tesk_tree_free(tree);
+        if (!in.rewind()) {
+            *error = in.error();
+            return nullptr;
+        }
+    }
     return Loader(in.label()).parse([&](char *b, size_t n) { return in.read(b, n); }, &in, error);
 }
 

@@ -41,10 +41,15 @@ public:
     // The fault of an input that stopped at the limit, for "NAME:LINE: " to lead.
     static std::string too_large_message();
     const std::string &label() const { return label_; }
+    // A regular file named by its path, which rewind() starts again from its
+    // first byte (false with error() set when it cannot).
+    bool regular() const { return regular_; }
+    bool rewind();
 
 private:
     FILE *file_ = nullptr;
     bool owned_ = false;
+    bool regular_ = false;
     size_t total_ = 0;
     std::string label_, error_;
 };
