@@ -685,16 +685,23 @@ struct tesk_tree {
         layout = (tesk_node_t *)tesk::layout_block_take(count * sizeof(tesk_node_t),
                                                         &layout_capacity);
         layout_count = count;
-        // Breadth first, each node's children side by side; a copy names its
-        // build node by its id, so the layout is its own queue.
+        // Depth first, in the order the nodes were mostly built, each node's
+        // children side by side: a node's children are copied when it is
+        // reached, and they are reached next, first child first. A copy
+        // names its build node by its id.
+        std::vector<uint32_t> todo{kNone}; // layout slots, kNone: the root
         size_t next = 0;
-        for (size_t q = 0; q <= next; q++) {
-            tesk_node_t *out = q == 0 ? &nodes[0].rec : &layout[q - 1];
+        while (!todo.empty()) {
+            uint32_t at = todo.back();
+            todo.pop_back();
+            tesk_node_t *out = at == kNone ? &nodes[0].rec : &layout[at];
             Node &b = nodes[out->fw_id - 1];
             tesk_node_t *kids = b.first_kid == kNone ? nullptr : &layout[next];
             uint32_t kid_count = 0;
             for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling, kid_count++)
                 layout[next++] = nodes[k].rec;
+            for (uint32_t i = kid_count; i-- > 0;)
+                todo.push_back((uint32_t)(kids - layout) + i);
             for (tesk_node_t *rec : {out, &b.rec}) {
                 rec->children = kids;
                 rec->child_count = kid_count;
