@@ -64,6 +64,15 @@ bool valid_path(std::string_view path, bool absolute)
     return path.find("//") == std::string_view::npos;
 }
 
+// The flags a laid-out node takes from its children and value.
+void set_layout_flags(tesk_node_t &rec, bool has_kids)
+{
+    rec.node_flags &= ~(NODE_IS_LEAF | NODE_CHILDREN_VALID | NODE_HAS_VALUE);
+    rec.node_flags |= has_kids ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
+    if (rec.value)
+        rec.node_flags |= NODE_HAS_VALUE;
+}
+
 struct Node {
     tesk_node_t rec{};
     uint32_t parent = kNone;
@@ -705,10 +714,7 @@ struct tesk_tree {
             for (tesk_node_t *rec : {out, &b.rec}) {
                 rec->children = kids;
                 rec->child_count = kid_count;
-                rec->node_flags &= ~(NODE_IS_LEAF | NODE_CHILDREN_VALID | NODE_HAS_VALUE);
-                rec->node_flags |= kids ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
-                if (rec->value)
-                    rec->node_flags |= NODE_HAS_VALUE;
+                set_layout_flags(*rec, kids);
             }
         }
         return &nodes[0].rec;
@@ -838,6 +844,27 @@ tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
 tesk_node_t *tesk_tree_seal(tesk_tree_t *tree)
 {
     return tree ? tree->seal() : nullptr;
+}
+
+static_assert(TESK_TREE_NO_NODE == kNone, "a node's links are its numbers");
+
+int tesk_tree_built_node(const tesk_tree_t *tree, uint32_t node, tesk_node_t *record,
+                         uint32_t *first_child, uint32_t *next_sibling)
+{
+    if (!tree || tree->sealed || node >= tree->nodes.size())
+        return 0;
+    const Node &n = tree->nodes[node];
+    if (record) {
+        *record = n.rec;
+        record->children = nullptr;
+        record->child_count = 0;
+        set_layout_flags(*record, n.first_kid != kNone);
+    }
+    if (first_child)
+        *first_child = n.first_kid;
+    if (next_sibling)
+        *next_sibling = n.next_sibling;
+    return 1;
 }
 
 size_t tesk_tree_bytes(const tesk_tree_t *tree)
