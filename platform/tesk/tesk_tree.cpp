@@ -73,10 +73,17 @@ void set_layout_flags(tesk_node_t &rec, bool has_kids)
         rec.node_flags |= NODE_HAS_VALUE;
 }
 
+// A node as built. Its record (tesk_node_t) is made only when a caller is
+// handed one, and is then the node's only record; until then the node keeps
+// the few fields the framework sets (value, namespace, edit operation) and a
+// record is made from them where one is read.
 struct Node {
-    tesk_node_t rec{};
+    const char *value = nullptr; // while no record is handed out
+    uint32_t tag = kNone;        // interned
+    uint32_t ns = kNone;         // interned, while no record is handed out
+    uint32_t edit_op = EDIT_MERGE; // while no record is handed out
+    uint32_t rec = kNone;        // the record handed out, in the tree's recs
     uint32_t parent = kNone;
-    uint32_t tag = kNone; // interned
     uint32_t first_kid = kNone;
     uint32_t last_kid = kNone;
     uint32_t next_sibling = kNone;
@@ -168,7 +175,7 @@ struct PathSlot {
 struct tesk_tree {
     explicit tesk_tree(tesk_tree_kind_t k) : kind(k)
     {
-        new_node(kNone, kNone, nullptr);
+        record(new_node(kNone, kNone, nullptr));
         name_tag = texts.add(arena, "name");
     }
     tesk_tree(const tesk_tree &) = delete;
@@ -181,6 +188,7 @@ struct tesk_tree {
     // groups and lists.
     tesk::Arena build_arena;
     tesk::Pool<Node> nodes{build_arena}; // nodes[0] is the root
+    tesk::Pool<tesk_node_t> recs{build_arena}; // the records handed out
     tesk::Pool<Group> groups{build_arena};
     tesk::Pool<List> lists{build_arena};
     tesk::Interner texts;      // tags and namespaces
@@ -218,21 +226,84 @@ struct tesk_tree {
     size_t view_extra = 0;
     size_t view_bytes = 0;
     const char *last_ns = nullptr;
+    uint32_t last_ns_id = kNone;
 
     const char *text_of(uint32_t id) const { return id == kNone ? nullptr : texts[id].text; }
 
-    const char *intern_ns(const char *ns)
+    // The namespaces of a tree are mostly the same few: the last one is kept.
+    uint32_t intern_ns_id(const char *ns)
     {
         if (!ns)
-            return nullptr;
+            return kNone;
         if (last_ns && strcmp(last_ns, ns) == 0)
-            return last_ns;
-        return last_ns = texts[texts.add(arena, ns)].text;
+            return last_ns_id;
+        last_ns_id = texts.add(arena, ns);
+        last_ns = texts[last_ns_id].text;
+        return last_ns_id;
     }
+
+    const char *intern_ns(const char *ns) { return text_of(intern_ns_id(ns)); }
 
     bool is_build_node(const tesk_node_t *n) const
     {
-        return n->fw_id != 0 && n->fw_id <= nodes.size() && &nodes[n->fw_id - 1].rec == n;
+        if (n->fw_id == 0 || n->fw_id > nodes.size())
+            return false;
+        uint32_t rec = nodes[n->fw_id - 1].rec;
+        return rec != kNone && &recs[rec] == n;
+    }
+
+    // The record of build node idx as it stands, handed out or not.
+    tesk_node_t snapshot(uint32_t idx) const
+    {
+        const Node &n = nodes[idx];
+        if (n.rec != kNone)
+            return recs[n.rec];
+        tesk_node_t r{};
+        r.tag = text_of(n.tag);
+        r.value = n.value;
+        r.ns = text_of(n.ns);
+        r.edit_op = n.edit_op;
+        if (n.value)
+            r.node_flags = NODE_HAS_VALUE;
+        r.owner = const_cast<tesk_tree *>(this);
+        r.fw_id = idx + 1;
+        return r;
+    }
+
+    // The record of build node idx for a caller to hold: made the first time.
+    tesk_node_t &record(uint32_t idx)
+    {
+        Node &n = nodes[idx];
+        if (n.rec == kNone) {
+            tesk_node_t r = snapshot(idx);
+            n.rec = recs.add();
+            recs[n.rec] = r;
+        }
+        return recs[n.rec];
+    }
+
+    const char *value_of(uint32_t idx) const
+    {
+        const Node &n = nodes[idx];
+        return n.rec == kNone ? n.value : recs[n.rec].value;
+    }
+
+    void set_ns(uint32_t idx, const char *ns)
+    {
+        Node &n = nodes[idx];
+        if (n.rec == kNone)
+            n.ns = intern_ns_id(ns);
+        else
+            recs[n.rec].ns = intern_ns(ns);
+    }
+
+    void set_edit_op(uint32_t idx, uint32_t op)
+    {
+        Node &n = nodes[idx];
+        if (n.rec == kNone)
+            n.edit_op = op;
+        else
+            recs[n.rec].edit_op = op;
     }
 
     bool is_list_path(std::string_view path)
@@ -251,11 +322,7 @@ struct tesk_tree {
     {
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
-        n.rec.tag = text_of(tag);
-        n.rec.ns = intern_ns(ns);
-        n.rec.edit_op = EDIT_MERGE;
-        n.rec.owner = this;
-        n.rec.fw_id = idx + 1;
+        n.ns = intern_ns_id(ns);
         n.parent = parent;
         n.tag = tag;
         if (parent != kNone) {
@@ -358,8 +425,8 @@ struct tesk_tree {
     void index_entry(uint32_t list, uint32_t entry)
     {
         uint32_t key = single_child(entry, lists[list].key_tag);
-        if (key != kNone && nodes[key].rec.value)
-            add_key(lists[list].key_set, nodes[key].rec.value, entry);
+        if (key != kNone && value_of(key))
+            add_key(lists[list].key_set, value_of(key), entry);
     }
 
     void set_current(List &l, uint32_t entry) { l.current = entry; }
@@ -585,15 +652,20 @@ struct tesk_tree {
     void place_augment(uint32_t idx, std::string_view path, uint32_t first_new, const char *ns)
     {
         for (; idx != kNone && idx >= first_new; idx = nodes[idx].parent) {
-            nodes[idx].rec.ns = intern_ns(tesk::augment_node_ns(ns, path));
+            set_ns(idx, tesk::augment_node_ns(ns, path));
             path = path.substr(0, path.rfind('/'));
         }
     }
 
     // A value lands on a node; a selection leaves what is there.
+    bool is_value(const char *value) const
+    {
+        return value && !(kind == TESK_TREE_REQUEST && value[0] == '\0');
+    }
+
     void set_value(tesk_node_t &rec, const char *value)
     {
-        if (!value || (kind == TESK_TREE_REQUEST && value[0] == '\0'))
+        if (!is_value(value))
             return;
         rec.value = arena.copy(value);
         rec.node_flags |= NODE_HAS_VALUE;
@@ -603,9 +675,13 @@ struct tesk_tree {
     void set_build_value(uint32_t idx, const char *value)
     {
         Node &n = nodes[idx];
-        const char *old = n.rec.value;
-        set_value(n.rec, value);
-        if (n.rec.value == old || n.parent == kNone)
+        const char *old = value_of(idx);
+        if (n.rec != kNone)
+            set_value(recs[n.rec], value);
+        else if (is_value(value))
+            n.value = arena.copy(value);
+        const char *now = value_of(idx);
+        if (now == old || n.parent == kNone)
             return;
         uint32_t list = nodes[n.parent].list;
         if (list == kNone || lists[list].key_tag != n.tag)
@@ -616,7 +692,7 @@ struct tesk_tree {
             if (k && k->entry == n.parent)
                 keys.erase(k);
         }
-        add_key(set, n.rec.value, n.parent);
+        add_key(set, now, n.parent);
     }
 
     void set_key_tag(uint32_t list, std::string_view key_tag)
@@ -671,7 +747,8 @@ struct tesk_tree {
 
     size_t bytes() const
     {
-        size_t n = sizeof *this + arena.held() + build_arena.held() + nodes.index_bytes() + groups.index_bytes() +
+        size_t n = sizeof *this + arena.held() + build_arena.held() + nodes.index_bytes() +
+                   recs.index_bytes() + groups.index_bytes() +
                    lists.index_bytes() + texts.bytes() + list_paths.bytes() + keys.bytes() +
                    path_index.bytes() + paths.capacity() * sizeof(ResolvedPath) +
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
@@ -703,21 +780,21 @@ struct tesk_tree {
         while (!todo.empty()) {
             uint32_t at = todo.back();
             todo.pop_back();
-            tesk_node_t *out = at == kNone ? &nodes[0].rec : &layout[at];
+            tesk_node_t *out = at == kNone ? &record(0) : &layout[at];
             Node &b = nodes[out->fw_id - 1];
             tesk_node_t *kids = b.first_kid == kNone ? nullptr : &layout[next];
             uint32_t kid_count = 0;
             for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling, kid_count++)
-                layout[next++] = nodes[k].rec;
+                layout[next++] = snapshot(k);
             for (uint32_t i = kid_count; i-- > 0;)
                 todo.push_back((uint32_t)(kids - layout) + i);
-            for (tesk_node_t *rec : {out, &b.rec}) {
+            for (tesk_node_t *rec : {out, b.rec == kNone ? out : &recs[b.rec]}) {
                 rec->children = kids;
                 rec->child_count = kid_count;
                 set_layout_flags(*rec, kids);
             }
         }
-        return &nodes[0].rec;
+        return &record(0);
     }
 
     // Finalizes for good and frees what only building needs; the layout
@@ -728,9 +805,10 @@ struct tesk_tree {
             return &sealed_root;
         finalize();
         sealed = true;
-        sealed_root = nodes[0].rec;
+        sealed_root = record(0);
         sealed_count = nodes.size() - 1;
         nodes.clear();
+        recs.clear();
         groups.clear();
         lists.clear();
         keys = {};
@@ -747,7 +825,7 @@ struct tesk_tree {
         return &sealed_root;
     }
 
-    tesk_node_t *root() { return sealed ? &sealed_root : &nodes[0].rec; }
+    tesk_node_t *root() { return sealed ? &sealed_root : &record(0); }
 };
 
 namespace {
@@ -777,18 +855,20 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
         full.append("/").append(p);
         idx = t->walk(from, full, pos, ns, new_list_instance != 0);
     }
-    tesk_node_t *rec;
     if (idx != kNone) {
         // A path from the root is the schema path of the node it reaches.
         if (is_augment)
             t->place_augment(idx, absolute ? std::string_view(path) : std::string_view(full),
                              first_new, ns);
-        rec = &t->nodes[idx].rec;
         t->set_build_value(idx, value);
-    } else {
-        rec = t->view_resolve(at, p, ns);
-        t->set_value(*rec, value);
+        if (source)
+            t->set_edit_op(idx, source->edit_op);
+        if (created)
+            *created = &t->record(idx);
+        return 0;
     }
+    tesk_node_t *rec = t->view_resolve(at, p, ns);
+    t->set_value(*rec, value);
     if (source)
         rec->edit_op = source->edit_op;
     if (created)
@@ -833,7 +913,7 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
     if (!tree->find_group(p, t))
         tree->add_group(p, t, idx);
     tree->set_build_value(idx, value);
-    return &tree->nodes[idx].rec;
+    return &tree->record(idx);
 }
 
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
@@ -855,7 +935,7 @@ int tesk_tree_built_node(const tesk_tree_t *tree, uint32_t node, tesk_node_t *re
         return 0;
     const Node &n = tree->nodes[node];
     if (record) {
-        *record = n.rec;
+        *record = tree->snapshot(node);
         record->children = nullptr;
         record->child_count = 0;
         set_layout_flags(*record, n.first_kid != kNone);
@@ -949,7 +1029,7 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
     t->set_current(t->lists[list], entry);
     call.num("found", found);
     if (list_instance_store)
-        *list_instance_store = &t->nodes[entry].rec;
+        *list_instance_store = &t->record(entry);
     return call.end(0);
 }
 
