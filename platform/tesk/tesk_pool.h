@@ -215,10 +215,14 @@ public:
         chunks_.shrink_to_fit();
         size_ = 0;
     }
+    // Records come in chunks of kChunk, side by side.
+    static constexpr unsigned kShift = 8;
+    static constexpr uint32_t kChunk = 1u << kShift;
+    uint32_t chunk_count() const { return (uint32_t)chunks_.size(); }
+    T *chunk(uint32_t c) { return chunks_[c]; }
 
 private:
-    static constexpr unsigned kShift = 8;
-    static constexpr uint32_t kMask = (1u << kShift) - 1;
+    static constexpr uint32_t kMask = kChunk - 1;
     Arena &arena_;
     std::vector<T *> chunks_;
     uint32_t size_ = 0;

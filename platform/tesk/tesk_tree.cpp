@@ -187,8 +187,9 @@ struct tesk_tree {
     // What only building needs, which sealing frees: the records of nodes,
     // groups and lists.
     tesk::Arena build_arena;
+    tesk::Arena rec_arena; // of the handed-out records, and then of a sealed layout
     tesk::Pool<Node> nodes{build_arena}; // nodes[0] is the root
-    tesk::Pool<tesk_node_t> recs{build_arena}; // the records handed out
+    tesk::Pool<tesk_node_t> recs{rec_arena}; // the records handed out
     tesk::Pool<Group> groups{build_arena};
     tesk::Pool<List> lists{build_arena};
     tesk::Interner texts;      // tags and namespaces
@@ -747,7 +748,8 @@ struct tesk_tree {
 
     size_t bytes() const
     {
-        size_t n = sizeof *this + arena.held() + build_arena.held() + nodes.index_bytes() +
+        size_t n = sizeof *this + arena.held() + build_arena.held() + rec_arena.held() +
+                   nodes.index_bytes() +
                    recs.index_bytes() + groups.index_bytes() +
                    lists.index_bytes() + texts.bytes() + list_paths.bytes() + keys.bytes() +
                    path_index.bytes() + paths.capacity() * sizeof(ResolvedPath) +
@@ -755,7 +757,41 @@ struct tesk_tree {
                    path_steps.capacity() * sizeof(PathStep) +
                    group_slot_store.capacity() * sizeof(uint32_t) +
                    view.capacity() * sizeof(view[0]);
-        return n + layout_count * sizeof(tesk_node_t) + view_bytes;
+        // A sealed layout lives in the arenas.
+        return n + (sealed ? 0 : layout_count * sizeof(tesk_node_t)) + view_bytes;
+    }
+
+    // Lays the tree out below top, a copy of the root's record: depth first,
+    // in the order the nodes were mostly built, each node's children side by
+    // side in the room take(count) gives. A node's children are copied when
+    // it is reached, and they are reached next, first child first; each copy
+    // names its build node by its id, and copied(node) hears of it. Handed-out
+    // records get the children too unless `handed` is false.
+    template <typename Take, typename Copied>
+    void lay_out(tesk_node_t *top, bool handed, Take take, Copied copied)
+    {
+        std::vector<tesk_node_t *> todo{top};
+        while (!todo.empty()) {
+            tesk_node_t *out = todo.back();
+            todo.pop_back();
+            Node &b = nodes[out->fw_id - 1];
+            uint32_t kid_count = 0;
+            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling)
+                kid_count++;
+            tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
+            tesk_node_t *to = kids;
+            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling) {
+                *to++ = snapshot(k);
+                copied(k);
+            }
+            for (uint32_t i = kid_count; i-- > 0;)
+                todo.push_back(&kids[i]);
+            for (tesk_node_t *rec : {out, b.rec == kNone || !handed ? out : &recs[b.rec]}) {
+                rec->children = kids;
+                rec->child_count = kid_count;
+                set_layout_flags(*rec, kids);
+            }
+        }
     }
 
     tesk_node_t *finalize()
@@ -771,44 +807,72 @@ struct tesk_tree {
         layout = (tesk_node_t *)tesk::layout_block_take(count * sizeof(tesk_node_t),
                                                         &layout_capacity);
         layout_count = count;
-        // Depth first, in the order the nodes were mostly built, each node's
-        // children side by side: a node's children are copied when it is
-        // reached, and they are reached next, first child first. A copy
-        // names its build node by its id.
-        std::vector<uint32_t> todo{kNone}; // layout slots, kNone: the root
         size_t next = 0;
-        while (!todo.empty()) {
-            uint32_t at = todo.back();
-            todo.pop_back();
-            tesk_node_t *out = at == kNone ? &record(0) : &layout[at];
-            Node &b = nodes[out->fw_id - 1];
-            tesk_node_t *kids = b.first_kid == kNone ? nullptr : &layout[next];
-            uint32_t kid_count = 0;
-            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling, kid_count++)
-                layout[next++] = snapshot(k);
-            for (uint32_t i = kid_count; i-- > 0;)
-                todo.push_back((uint32_t)(kids - layout) + i);
-            for (tesk_node_t *rec : {out, b.rec == kNone ? out : &recs[b.rec]}) {
-                rec->children = kids;
-                rec->child_count = kid_count;
-                set_layout_flags(*rec, kids);
-            }
-        }
+        lay_out(
+            &record(0), true,
+            [&](uint32_t n) {
+                next += n;
+                return &layout[next - n];
+            },
+            [](uint32_t) {});
         return &record(0);
     }
 
-    // Finalizes for good and frees what only building needs; the layout
-    // refers to none of it, only the root record moves out of it.
+    // Finalizes for good and frees what only building needs. The layout is
+    // made in the handed-out records' own memory as they are copied: a chunk
+    // of them all copied takes children arrays next, so sealing a tree
+    // built in document order, as loading builds it, holds it about once,
+    // not twice. Only arrays longer than a chunk, and what runs ahead of the
+    // copies, take fresh memory (from the arena).
     tesk_node_t *seal()
     {
         if (sealed)
             return &sealed_root;
-        finalize();
+        view.clear();
+        view_extra = 0;
+        view_bytes = 0;
+        tesk::layout_block_give(layout, layout_capacity);
+        layout = nullptr;
+        layout_capacity = 0;
+        layout_count = nodes.size() - 1;
+
+        constexpr uint32_t kChunk = tesk::Pool<tesk_node_t>::kChunk;
+        std::vector<uint32_t> left(recs.chunk_count()); // records of a chunk not yet copied
+        for (uint32_t c = 0; c < left.size(); c++)
+            left[c] = std::min(kChunk, recs.size() - c * kChunk);
+        std::vector<tesk_node_t *> spare; // chunks all copied
+        auto copied = [&](uint32_t node) {
+            uint32_t r = nodes[node].rec;
+            if (r != kNone && --left[r / kChunk] == 0)
+                spare.push_back(recs.chunk(r / kChunk));
+        };
+        tesk_node_t *room = nullptr;
+        uint32_t room_left = 0;
+        auto take = [&](uint32_t n) {
+            if (n > kChunk)
+                return (tesk_node_t *)arena.alloc(n * sizeof(tesk_node_t), alignof(tesk_node_t));
+            if (n > room_left) {
+                if (!spare.empty()) {
+                    room = spare.back();
+                    spare.pop_back();
+                } else {
+                    room = (tesk_node_t *)arena.alloc(kChunk * sizeof(tesk_node_t),
+                                                      alignof(tesk_node_t));
+                }
+                room_left = kChunk;
+            }
+            room += n;
+            room_left -= n;
+            return room - n;
+        };
+        sealed_root = snapshot(0);
+        copied(0);
+        lay_out(&sealed_root, false, take, copied);
+
         sealed = true;
-        sealed_root = record(0);
         sealed_count = nodes.size() - 1;
         nodes.clear();
-        recs.clear();
+        recs.clear(); // their memory holds the layout now
         groups.clear();
         lists.clear();
         keys = {};
