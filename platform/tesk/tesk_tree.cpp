@@ -84,7 +84,7 @@ struct Node {
     uint32_t edit_op = EDIT_MERGE; // while no record is handed out
     uint32_t rec = kNone;        // the record handed out, in the tree's recs
     uint32_t parent = kNone;
-    uint32_t first_kid = kNone;
+    // Children in insertion order, in a ring: the last one's next is the first.
     uint32_t last_kid = kNone;
     uint32_t next_sibling = kNone;
     uint32_t first_group = kNone;
@@ -253,6 +253,18 @@ struct tesk_tree {
         return rec != kNone && &recs[rec] == n;
     }
 
+    uint32_t first_kid(uint32_t idx) const
+    {
+        uint32_t last = nodes[idx].last_kid;
+        return last == kNone ? kNone : nodes[last].next_sibling;
+    }
+
+    // The child after kid of node idx, kNone after the last.
+    uint32_t next_kid(uint32_t idx, uint32_t kid) const
+    {
+        return kid == nodes[idx].last_kid ? kNone : nodes[kid].next_sibling;
+    }
+
     // The record of build node idx as it stands, handed out or not.
     tesk_node_t snapshot(uint32_t idx) const
     {
@@ -328,10 +340,12 @@ struct tesk_tree {
         n.tag = tag;
         if (parent != kNone) {
             Node &p = nodes[parent];
-            if (p.last_kid == kNone)
-                p.first_kid = idx;
-            else
+            if (p.last_kid == kNone) {
+                n.next_sibling = idx;
+            } else {
+                n.next_sibling = nodes[p.last_kid].next_sibling;
                 nodes[p.last_kid].next_sibling = idx;
+            }
             p.last_kid = idx;
         }
         return idx;
@@ -774,13 +788,14 @@ struct tesk_tree {
         while (!todo.empty()) {
             tesk_node_t *out = todo.back();
             todo.pop_back();
-            Node &b = nodes[out->fw_id - 1];
+            uint32_t idx = out->fw_id - 1;
+            Node &b = nodes[idx];
             uint32_t kid_count = 0;
-            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling)
+            for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k))
                 kid_count++;
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
             tesk_node_t *to = kids;
-            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling) {
+            for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k)) {
                 *to++ = snapshot(k);
                 copied(k);
             }
@@ -1002,12 +1017,12 @@ int tesk_tree_built_node(const tesk_tree_t *tree, uint32_t node, tesk_node_t *re
         *record = tree->snapshot(node);
         record->children = nullptr;
         record->child_count = 0;
-        set_layout_flags(*record, n.first_kid != kNone);
+        set_layout_flags(*record, n.last_kid != kNone);
     }
     if (first_child)
-        *first_child = n.first_kid;
+        *first_child = tree->first_kid(node);
     if (next_sibling)
-        *next_sibling = n.next_sibling;
+        *next_sibling = node == 0 ? kNone : tree->next_kid(n.parent, node);
     return 1;
 }
 

@@ -643,7 +643,8 @@ private:
     std::string attr_value_; // whose escaped form attr_ holds
 };
 
-// A finalized tree, read through its layout.
+// A finalized tree, read through its layout. A node is known by a Ref, and
+// each_child hands its children in order with their records.
 struct LaidOutTree {
     using Ref = const tesk_node_t *;
     explicit LaidOutTree(tesk_tree_t *tree) : root(tesk_tree_root(tree)) {}
@@ -652,7 +653,7 @@ struct LaidOutTree {
     void each_child(Ref n, Visit visit) const
     {
         for (uint32_t i = 0; n->children && i < n->child_count; i++)
-            visit(&n->children[i]);
+            visit(&n->children[i], &n->children[i]);
     }
     Ref root;
 };
@@ -673,9 +674,10 @@ struct BuiltTree {
         uint32_t kid = TESK_TREE_NO_NODE;
         tesk_tree_built_node(tree, n, nullptr, &kid, nullptr);
         while (kid != TESK_TREE_NO_NODE) {
+            tesk_node_t copy;
             uint32_t next = TESK_TREE_NO_NODE;
-            tesk_tree_built_node(tree, kid, nullptr, nullptr, &next);
-            visit(kid);
+            tesk_tree_built_node(tree, kid, &copy, nullptr, &next);
+            visit(kid, &copy);
             kid = next;
         }
     }
@@ -694,9 +696,9 @@ public:
 
 private:
     using Ref = typename Tree::Ref;
-    void scan(Ref ref, bool is_root);
+    void scan(Ref ref, const tesk_node_t *n, bool is_root);
     void write_declarations();
-    void write(Ref ref, const char *parent_ns, bool top);
+    void write(Ref ref, const tesk_node_t *node, const char *parent_ns, bool top);
     void write_value(const tesk_node_t *node);
     void attribute(const char *name, const char *value)
     {
@@ -737,10 +739,8 @@ bool has_value_ns(const tesk_node_t *n)
 // the first pass finds which are needed; it also finds the first tag, in
 // document order, that cannot be written.
 template <typename Tree>
-void Renderer<Tree>::scan(Ref ref, bool is_root)
+void Renderer<Tree>::scan(Ref ref, const tesk_node_t *n, bool is_root)
 {
-    tesk_node_t copy;
-    const tesk_node_t *n = tree_.record(ref, copy);
     if (!is_root && (!n->tag || xmlValidateNCName(xstr(n->tag), 0) != 0)) {
         error_ = std::string("a node's tag is not an XML name: \"") +
                  (n->tag ? n->tag : "(null)") + "\"";
@@ -762,9 +762,9 @@ void Renderer<Tree>::scan(Ref ref, bool is_root)
             prefixes_.emplace_back(n->value_ns, prefix);
         }
     }
-    tree_.each_child(ref, [&](Ref kid) {
+    tree_.each_child(ref, [&](Ref kid, const tesk_node_t *rec) {
         if (error_.empty())
-            scan(kid, false);
+            scan(kid, rec, false);
     });
 }
 
@@ -778,10 +778,8 @@ void Renderer<Tree>::write_declarations()
 }
 
 template <typename Tree>
-void Renderer<Tree>::write(Ref ref, const char *parent_ns, bool top)
+void Renderer<Tree>::write(Ref ref, const tesk_node_t *node, const char *parent_ns, bool top)
 {
-    tesk_node_t copy;
-    const tesk_node_t *node = tree_.record(ref, copy);
     out_->start(node->tag);
     if (!same_text(node->ns, parent_ns))
         attribute("xmlns", node->ns ? node->ns : "");
@@ -795,7 +793,7 @@ void Renderer<Tree>::write(Ref ref, const char *parent_ns, bool top)
     if (node->node_flags & NODE_HAS_VALUE)
         write_value(node);
     const char *ns = node->ns;
-    tree_.each_child(ref, [&](Ref kid) { write(kid, ns, false); });
+    tree_.each_child(ref, [&](Ref kid, const tesk_node_t *rec) { write(kid, rec, ns, false); });
     out_->end();
 }
 
@@ -817,24 +815,28 @@ void Renderer<Tree>::write_value(const tesk_node_t *node)
 template <typename Tree>
 bool Renderer<Tree>::run(Sink sink, void *arg, std::string *error)
 {
-    scan(tree_.root, true);
+    tesk_node_t root_copy;
+    scan(tree_.root, tree_.record(tree_.root, root_copy), true);
     if (error_.empty()) {
         XmlOut out(sink, arg);
         out_ = &out;
         size_t top_count = 0;
         Ref top{};
-        tree_.each_child(tree_.root, [&](Ref kid) {
+        tesk_node_t top_copy;
+        tree_.each_child(tree_.root, [&](Ref kid, const tesk_node_t *rec) {
             top = kid;
+            top_copy = *rec;
             top_count++;
         });
         if (top_count == 1) {
-            write(top, nullptr, true);
+            write(top, &top_copy, nullptr, true);
         } else {
             // A request that fills both native trees, or a reply with none.
             out.start(kind_ == TESK_TREE_REQUEST ? "native-request" : "data");
             attribute("xmlns", kHostNs);
             write_declarations();
-            tree_.each_child(tree_.root, [&](Ref kid) { write(kid, kHostNs, false); });
+            tree_.each_child(tree_.root,
+                             [&](Ref kid, const tesk_node_t *rec) { write(kid, rec, kHostNs, false); });
             out.end();
         }
         out.flush();
