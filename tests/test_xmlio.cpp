@@ -549,6 +549,40 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
     }
 }
 
+// Sealing lays a tree out in the memory of the records it has copied: the
+// tree it gives is the one finalizing gives, however the nodes were added
+// (here the children of many parents, added by turns, so that their records
+// are copied out of the order they were made in).
+TEST(XmlRender, ASealedTreeIsTheFinalizedOne)
+{
+    auto grow = [](tesk_tree_t *t) {
+        tesk_node_t *top = tesk_tree_add_child(t, nullptr, "components", kOc, nullptr);
+        std::vector<tesk_node_t *> parents;
+        for (int i = 0; i < 300; i++)
+            parents.push_back(tesk_tree_add_child(t, top, "component", kOc, nullptr));
+        for (int round = 0; round < 4; round++)
+            for (size_t i = 0; i < parents.size(); i++) {
+                std::string value = std::to_string(round) + "/" + std::to_string(i);
+                tesk_node_t *kid = tesk_tree_add_child(t, parents[i], round ? "state" : "name",
+                                                       kOc, round ? nullptr : value.c_str());
+                if (round == 3 && i == 150)
+                    for (int j = 0; j < 300; j++) // longer than a chunk of records
+                        tesk_tree_add_child(t, kid, "description", kOc,
+                                            (value + "/" + std::to_string(j)).c_str());
+            }
+    };
+    Tree finalized(tesk_tree_new(TESK_TREE_INPUT));
+    grow(finalized.get());
+    tesk_tree_finalize(finalized.get());
+    Tree sealed(tesk_tree_new(TESK_TREE_INPUT));
+    grow(sealed.get());
+    tesk_tree_seal(sealed.get());
+    EXPECT_EQ(tesk_tree_node_count(sealed.get()), tesk_tree_node_count(finalized.get()));
+    std::string expected = render_ok(finalized);
+    EXPECT_EQ(render_ok(sealed), expected);
+    EXPECT_NE(expected.find("<name>0/299</name>"), std::string::npos);
+}
+
 // libxml2's text writer, indenting by two blanks, over the same tree: the
 // layout and escaping the renderer keeps.
 void writer_node(xmlTextWriter *w, const tesk_node_t *n, const char *parent_ns)

@@ -4,6 +4,7 @@
 // releasing it stay linear in its size.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -128,6 +129,27 @@ public:
         }
         cur_ = end_ = nullptr;
         next_size_ = 0;
+    }
+
+    // Frees the blocks of their own (those of allocations larger than a
+    // quarter block) that hold any of the given addresses: memory that is
+    // no longer used before the arena goes.
+    void free_own_blocks(std::vector<void *> within)
+    {
+        std::sort(within.begin(), within.end());
+        for (Block **link = &head_; *link;) {
+            Block *b = *link;
+            auto hit = std::lower_bound(within.begin(), within.end(), (void *)(b + 1));
+            if (b->standard != kOwnBlock || hit == within.end() || *hit >= (void *)((char *)b + b->size)) {
+                link = &b->next;
+                continue;
+            }
+            if (b == head_)
+                cur_ = end_ = nullptr;
+            *link = b->next;
+            held_ -= b->size;
+            free(b);
+        }
     }
 
 private:

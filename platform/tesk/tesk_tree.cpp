@@ -883,6 +883,7 @@ struct tesk_tree {
         sealed_root = snapshot(0);
         copied(0);
         lay_out(&sealed_root, false, take, copied);
+        rec_arena.free_own_blocks({spare.begin(), spare.end()}); // never taken
 
         sealed = true;
         sealed_count = nodes.size() - 1;
