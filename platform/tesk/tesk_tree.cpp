@@ -74,22 +74,22 @@ void set_layout_flags(tesk_node_t &rec, bool has_kids)
 }
 
 // A node as built. Its record (tesk_node_t) is made only when a caller is
-// handed one, and is then the node's only record; until then the node keeps
-// the few fields the framework sets (value, namespace, edit operation) and a
+// handed one, or its edit operation is not a merge, and is then the node's
+// only record; until then the node keeps the value and namespace, and a
 // record is made from them where one is read.
 struct Node {
-    const char *value = nullptr; // while no record is handed out
+    const char *value = nullptr; // while it has no record
     uint32_t tag = kNone;        // interned
-    uint32_t ns = kNone;         // interned, while no record is handed out
-    uint32_t edit_op = EDIT_MERGE; // while no record is handed out
-    uint32_t rec = kNone;        // the record handed out, in the tree's recs
+    uint32_t ns = kNone;         // interned, while it has no record
+    uint32_t rec = kNone;        // its record, in the tree's recs
     uint32_t parent = kNone;
     // Children in insertion order, in a ring: the last one's next is the first.
     uint32_t last_kid = kNone;
     uint32_t next_sibling = kNone;
     uint32_t first_group = kNone;
-    uint32_t group_count = 0;
-    uint32_t group_slots = kNone; // hashed groups past kGroupIndexAt, in group_slot_store
+    // Past kGroupIndexAt groups, their hash slots in group_slot_store, after
+    // the number of groups.
+    uint32_t group_slots = kNone;
     uint32_t list = kNone;       // the list this node is an entry of
     uint32_t next_entry = kNone; // in that list
 };
@@ -275,7 +275,7 @@ struct tesk_tree {
         r.tag = text_of(n.tag);
         r.value = n.value;
         r.ns = text_of(n.ns);
-        r.edit_op = n.edit_op;
+        r.edit_op = EDIT_MERGE;
         if (n.value)
             r.node_flags = NODE_HAS_VALUE;
         r.owner = const_cast<tesk_tree *>(this);
@@ -312,11 +312,8 @@ struct tesk_tree {
 
     void set_edit_op(uint32_t idx, uint32_t op)
     {
-        Node &n = nodes[idx];
-        if (n.rec == kNone)
-            n.edit_op = op;
-        else
-            recs[n.rec].edit_op = op;
+        if (op != EDIT_MERGE || nodes[idx].rec != kNone)
+            record(idx).edit_op = op;
     }
 
     bool is_list_path(std::string_view path)
@@ -373,7 +370,7 @@ struct tesk_tree {
         const Node &p = nodes[parent];
         if (p.group_slots != kNone) {
             const uint32_t *slots = &group_slot_store[p.group_slots];
-            uint32_t mask = group_capacity(p.group_count) - 1;
+            uint32_t mask = group_capacity(group_slot_store[p.group_slots - 1]) - 1;
             for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
                 if (groups[slots[i]].tag == tag)
                     return &groups[slots[i]];
@@ -395,21 +392,30 @@ struct tesk_tree {
         slots[i] = group;
     }
 
-    // A node's index is a run of the slot store; one that fills up is made
-    // anew at its end, twice the size, and the old run is left unused.
+    // A node's index is a run of the slot store after the number of groups;
+    // one that fills up is made anew at its end, twice the size, and the old
+    // run is left unused. Below the index the number is the chain's length.
     void add_group(uint32_t parent, uint32_t tag, uint32_t ref)
     {
         uint32_t idx = groups.add();
         Node &p = nodes[parent];
         groups[idx] = Group{tag, ref, p.first_group};
         p.first_group = idx;
-        if (++p.group_count <= kGroupIndexAt)
-            return;
-        uint32_t capacity = group_capacity(p.group_count);
-        if (p.group_slots != kNone && capacity == group_capacity(p.group_count - 1)) {
+        uint32_t count = 0;
+        if (p.group_slots == kNone) {
+            for (uint32_t g = idx; g != kNone && count <= kGroupIndexAt; g = groups[g].next)
+                count++;
+            if (count <= kGroupIndexAt)
+                return;
+        } else {
+            count = ++group_slot_store[p.group_slots - 1];
+        }
+        uint32_t capacity = group_capacity(count);
+        if (p.group_slots != kNone && capacity == group_capacity(count - 1)) {
             index_group(p.group_slots, capacity, idx);
             return;
         }
+        group_slot_store.push_back(count);
         p.group_slots = (uint32_t)group_slot_store.size();
         group_slot_store.resize(group_slot_store.size() + capacity, kNone);
         for (uint32_t g = idx; g != kNone; g = groups[g].next)
@@ -894,11 +900,12 @@ struct tesk_tree {
         keys = {};
         list_paths.clear();
         path_index = {};
-        paths = {};
-        path_order = {};
-        path_steps = {};
+        // Assigning {} would keep a vector's memory.
+        paths = std::vector<ResolvedPath>();
+        path_order = std::vector<uint32_t>();
+        path_steps = std::vector<PathStep>();
         step_index = {};
-        group_slot_store = {};
+        group_slot_store = std::vector<uint32_t>();
         for (Recent &r : recent)
             r = Recent{};
         build_arena.release();
