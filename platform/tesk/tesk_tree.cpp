@@ -73,6 +73,10 @@ void set_layout_flags(tesk_node_t &rec, bool has_kids)
         rec.node_flags |= NODE_HAS_VALUE;
 }
 
+// A field of a build record that holds one of two things, known by its high bit.
+constexpr uint32_t kOther = 0x80000000u;
+inline bool is_other(uint32_t v) { return v != kNone && (v & kOther); }
+
 // A node as built. Its record (tesk_node_t) is made only when a caller is
 // handed one, or its edit operation is not a merge, and is then the node's
 // only record; until then the node keeps the value and namespace, and a
@@ -80,18 +84,23 @@ void set_layout_flags(tesk_node_t &rec, bool has_kids)
 struct Node {
     const char *value = nullptr; // while it has no record
     uint32_t tag = kNone;        // interned
-    uint32_t ns = kNone;         // interned, while it has no record
-    uint32_t rec = kNone;        // its record, in the tree's recs
+    // Its namespace (interned) while it has no record; then, kOther, the
+    // record's number in the tree's recs.
+    uint32_t ns_or_rec = kNone;
     uint32_t parent = kNone;
     // Children in insertion order, in a ring: the last one's next is the first.
     uint32_t last_kid = kNone;
     uint32_t next_sibling = kNone;
-    uint32_t first_group = kNone;
-    // Past kGroupIndexAt groups, their hash slots in group_slot_store, after
-    // the number of groups.
-    uint32_t group_slots = kNone;
+    // The chain of its groups; or, kOther, past kGroupIndexAt groups, where
+    // their hash slots start in group_slot_store, after their number and the
+    // chain.
+    uint32_t group_head = kNone;
     uint32_t list = kNone;       // the list this node is an entry of
     uint32_t next_entry = kNone; // in that list
+
+    uint32_t rec() const { return is_other(ns_or_rec) ? ns_or_rec & ~kOther : kNone; }
+    uint32_t ns() const { return is_other(ns_or_rec) ? kNone : ns_or_rec; }
+    uint32_t group_slots() const { return is_other(group_head) ? group_head & ~kOther : kNone; }
 };
 
 struct List {
@@ -111,13 +120,14 @@ struct Group {
     uint32_t next = kNone; // of the same parent
 };
 
-// Slots of the hashed groups of a node with this many: at most half full.
+// Slots of the hashed groups of a node with this many: at most three
+// quarters full.
 uint32_t group_capacity(uint32_t count)
 {
     uint32_t c = 1;
-    while (c < count)
+    while (c * 3 < count * 4)
         c <<= 1;
-    return 2 * c;
+    return c;
 }
 
 // An entry of a list by the value of its key; a list's key set changes with
@@ -249,7 +259,7 @@ struct tesk_tree {
     {
         if (n->fw_id == 0 || n->fw_id > nodes.size())
             return false;
-        uint32_t rec = nodes[n->fw_id - 1].rec;
+        uint32_t rec = nodes[n->fw_id - 1].rec();
         return rec != kNone && &recs[rec] == n;
     }
 
@@ -269,12 +279,12 @@ struct tesk_tree {
     tesk_node_t snapshot(uint32_t idx) const
     {
         const Node &n = nodes[idx];
-        if (n.rec != kNone)
-            return recs[n.rec];
+        if (n.rec() != kNone)
+            return recs[n.rec()];
         tesk_node_t r{};
         r.tag = text_of(n.tag);
         r.value = n.value;
-        r.ns = text_of(n.ns);
+        r.ns = text_of(n.ns());
         r.edit_op = EDIT_MERGE;
         if (n.value)
             r.node_flags = NODE_HAS_VALUE;
@@ -287,32 +297,33 @@ struct tesk_tree {
     tesk_node_t &record(uint32_t idx)
     {
         Node &n = nodes[idx];
-        if (n.rec == kNone) {
+        if (n.rec() == kNone) {
             tesk_node_t r = snapshot(idx);
-            n.rec = recs.add();
-            recs[n.rec] = r;
+            uint32_t at = recs.add();
+            recs[at] = r;
+            n.ns_or_rec = at | kOther;
         }
-        return recs[n.rec];
+        return recs[n.rec()];
     }
 
     const char *value_of(uint32_t idx) const
     {
         const Node &n = nodes[idx];
-        return n.rec == kNone ? n.value : recs[n.rec].value;
+        return n.rec() == kNone ? n.value : recs[n.rec()].value;
     }
 
     void set_ns(uint32_t idx, const char *ns)
     {
         Node &n = nodes[idx];
-        if (n.rec == kNone)
-            n.ns = intern_ns_id(ns);
+        if (n.rec() == kNone)
+            n.ns_or_rec = intern_ns_id(ns);
         else
-            recs[n.rec].ns = intern_ns(ns);
+            recs[n.rec()].ns = intern_ns(ns);
     }
 
     void set_edit_op(uint32_t idx, uint32_t op)
     {
-        if (op != EDIT_MERGE || nodes[idx].rec != kNone)
+        if (op != EDIT_MERGE || nodes[idx].rec() != kNone)
             record(idx).edit_op = op;
     }
 
@@ -332,7 +343,7 @@ struct tesk_tree {
     {
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
-        n.ns = intern_ns_id(ns);
+        n.ns_or_rec = intern_ns_id(ns);
         n.parent = parent;
         n.tag = tag;
         if (parent != kNone) {
@@ -355,11 +366,11 @@ struct tesk_tree {
     Group *find_group(uint32_t parent, std::string_view tag)
     {
         const Node &p = nodes[parent];
-        if (p.group_slots != kNone) {
+        if (p.group_slots() != kNone) {
             uint32_t t = texts.find(tag, hash_text(tag));
             return t == kNone ? nullptr : find_group(parent, t);
         }
-        for (uint32_t g = p.first_group; g != kNone; g = groups[g].next)
+        for (uint32_t g = p.group_head; g != kNone; g = groups[g].next)
             if (texts[groups[g].tag].view() == tag)
                 return &groups[g];
         return nullptr;
@@ -368,15 +379,15 @@ struct tesk_tree {
     Group *find_group(uint32_t parent, uint32_t tag)
     {
         const Node &p = nodes[parent];
-        if (p.group_slots != kNone) {
-            const uint32_t *slots = &group_slot_store[p.group_slots];
-            uint32_t mask = group_capacity(group_slot_store[p.group_slots - 1]) - 1;
+        if (p.group_slots() != kNone) {
+            const uint32_t *slots = &group_slot_store[p.group_slots()];
+            uint32_t mask = group_capacity(group_slot_store[p.group_slots() - 2]) - 1;
             for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
                 if (groups[slots[i]].tag == tag)
                     return &groups[slots[i]];
             return nullptr;
         }
-        for (uint32_t g = p.first_group; g != kNone; g = groups[g].next)
+        for (uint32_t g = p.group_head; g != kNone; g = groups[g].next)
             if (groups[g].tag == tag)
                 return &groups[g];
         return nullptr;
@@ -392,34 +403,39 @@ struct tesk_tree {
         slots[i] = group;
     }
 
-    // A node's index is a run of the slot store after the number of groups;
-    // one that fills up is made anew at its end, twice the size, and the old
-    // run is left unused. Below the index the number is the chain's length.
+    // A node's index is a run of the slot store after the number of groups
+    // and the first of their chain; one that fills up is made anew at its
+    // end, twice the size, and the old run is left unused. Below the index
+    // the number is the chain's length.
     void add_group(uint32_t parent, uint32_t tag, uint32_t ref)
     {
         uint32_t idx = groups.add();
         Node &p = nodes[parent];
-        groups[idx] = Group{tag, ref, p.first_group};
-        p.first_group = idx;
+        uint32_t at = p.group_slots();
+        uint32_t &head = at == kNone ? p.group_head : group_slot_store[at - 1];
+        groups[idx] = Group{tag, ref, head};
+        head = idx;
         uint32_t count = 0;
-        if (p.group_slots == kNone) {
+        if (at == kNone) {
             for (uint32_t g = idx; g != kNone && count <= kGroupIndexAt; g = groups[g].next)
                 count++;
             if (count <= kGroupIndexAt)
                 return;
         } else {
-            count = ++group_slot_store[p.group_slots - 1];
+            count = ++group_slot_store[at - 2];
         }
         uint32_t capacity = group_capacity(count);
-        if (p.group_slots != kNone && capacity == group_capacity(count - 1)) {
-            index_group(p.group_slots, capacity, idx);
+        if (at != kNone && capacity == group_capacity(count - 1)) {
+            index_group(at, capacity, idx);
             return;
         }
         group_slot_store.push_back(count);
-        p.group_slots = (uint32_t)group_slot_store.size();
+        group_slot_store.push_back(idx);
+        at = (uint32_t)group_slot_store.size();
+        p.group_head = at | kOther;
         group_slot_store.resize(group_slot_store.size() + capacity, kNone);
         for (uint32_t g = idx; g != kNone; g = groups[g].next)
-            index_group(p.group_slots, capacity, g);
+            index_group(at, capacity, g);
     }
 
     // First child of node idx with this tag, when it is a single node.
@@ -697,8 +713,8 @@ struct tesk_tree {
     {
         Node &n = nodes[idx];
         const char *old = value_of(idx);
-        if (n.rec != kNone)
-            set_value(recs[n.rec], value);
+        if (n.rec() != kNone)
+            set_value(recs[n.rec()], value);
         else if (is_value(value))
             n.value = arena.copy(value);
         const char *now = value_of(idx);
@@ -807,7 +823,7 @@ struct tesk_tree {
             }
             for (uint32_t i = kid_count; i-- > 0;)
                 todo.push_back(&kids[i]);
-            for (tesk_node_t *rec : {out, b.rec == kNone || !handed ? out : &recs[b.rec]}) {
+            for (tesk_node_t *rec : {out, b.rec() == kNone || !handed ? out : &recs[b.rec()]}) {
                 rec->children = kids;
                 rec->child_count = kid_count;
                 set_layout_flags(*rec, kids);
@@ -863,7 +879,7 @@ struct tesk_tree {
             left[c] = std::min(kChunk, recs.size() - c * kChunk);
         std::vector<tesk_node_t *> spare; // chunks all copied
         auto copied = [&](uint32_t node) {
-            uint32_t r = nodes[node].rec;
+            uint32_t r = nodes[node].rec();
             if (r != kNone && --left[r / kChunk] == 0)
                 spare.push_back(recs.chunk(r / kChunk));
         };
