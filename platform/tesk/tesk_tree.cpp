@@ -114,8 +114,8 @@ struct List {
 
 // The children of one node with one tag.
 constexpr uint32_t kListRef = 0x80000000u;
+// Its tag is that of the node or of the list's entries.
 struct Group {
-    uint32_t tag = kNone;
     uint32_t ref = 0; // a node, or a list with kListRef
     uint32_t next = kNone; // of the same parent
 };
@@ -361,6 +361,11 @@ struct tesk_tree {
 
     uint32_t tag_id(std::string_view tag) { return texts.add(arena, tag); }
 
+    uint32_t group_tag(const Group &g) const
+    {
+        return g.ref & kListRef ? lists[g.ref & ~kListRef].tag : nodes[g.ref].tag;
+    }
+
     // By the tag's text: a node with few groups compares their tags, which
     // needs no hash of the text.
     Group *find_group(uint32_t parent, std::string_view tag)
@@ -371,7 +376,7 @@ struct tesk_tree {
             return t == kNone ? nullptr : find_group(parent, t);
         }
         for (uint32_t g = p.group_head; g != kNone; g = groups[g].next)
-            if (texts[groups[g].tag].view() == tag)
+            if (texts[group_tag(groups[g])].view() == tag)
                 return &groups[g];
         return nullptr;
     }
@@ -383,12 +388,12 @@ struct tesk_tree {
             const uint32_t *slots = &group_slot_store[p.group_slots()];
             uint32_t mask = group_capacity(group_slot_store[p.group_slots() - 2]) - 1;
             for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
-                if (groups[slots[i]].tag == tag)
+                if (group_tag(groups[slots[i]]) == tag)
                     return &groups[slots[i]];
             return nullptr;
         }
         for (uint32_t g = p.group_head; g != kNone; g = groups[g].next)
-            if (groups[g].tag == tag)
+            if (group_tag(groups[g]) == tag)
                 return &groups[g];
         return nullptr;
     }
@@ -397,7 +402,7 @@ struct tesk_tree {
     {
         uint32_t *slots = &group_slot_store[at];
         uint32_t mask = capacity - 1;
-        uint32_t i = texts[groups[group].tag].hash & mask;
+        uint32_t i = texts[group_tag(groups[group])].hash & mask;
         while (slots[i] != kNone)
             i = (i + 1) & mask;
         slots[i] = group;
@@ -407,13 +412,13 @@ struct tesk_tree {
     // and the first of their chain; one that fills up is made anew at its
     // end, twice the size, and the old run is left unused. Below the index
     // the number is the chain's length.
-    void add_group(uint32_t parent, uint32_t tag, uint32_t ref)
+    void add_group(uint32_t parent, uint32_t ref)
     {
         uint32_t idx = groups.add();
         Node &p = nodes[parent];
         uint32_t at = p.group_slots();
         uint32_t &head = at == kNone ? p.group_head : group_slot_store[at - 1];
-        groups[idx] = Group{tag, ref, head};
+        groups[idx] = Group{ref, head};
         head = idx;
         uint32_t count = 0;
         if (at == kNone) {
@@ -500,7 +505,7 @@ struct tesk_tree {
         Group *g = find_group(parent, tag);
         if (!g) {
             uint32_t list = new_list(tag);
-            add_group(parent, tag, list | kListRef);
+            add_group(parent, list | kListRef);
             return list;
         }
         if (g->ref & kListRef)
@@ -544,7 +549,7 @@ struct tesk_tree {
             if (step_is_list(s, prefix))
                 return new_entry(parent, list_group(parent, tag), ns);
             uint32_t idx = new_node(parent, tag, ns);
-            add_group(parent, tag, idx);
+            add_group(parent, idx);
             return idx;
         }
         if (!(g->ref & kListRef))
@@ -1014,7 +1019,7 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
     uint32_t t = tree->tag_id(tag);
     uint32_t idx = tree->new_node(p, t, ns);
     if (!tree->find_group(p, t))
-        tree->add_group(p, t, idx);
+        tree->add_group(p, idx);
     tree->set_build_value(idx, value);
     return &tree->record(idx);
 }
@@ -1123,7 +1128,7 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
             entry = t->new_entry(parent, list, ns);
             uint32_t key_id = t->tag_id(key_tag);
             uint32_t key = t->new_node(entry, key_id, ns);
-            t->add_group(entry, key_id, key);
+            t->add_group(entry, key);
             t->set_build_value(key, key_value);
         }
     } else {
