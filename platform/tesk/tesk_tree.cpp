@@ -1,8 +1,9 @@
 // Data trees: input building, path adds, keyed list entries, and the
 // contiguous layout handed to readers.
 //
-// While a tree is built its nodes live in a pool (their addresses never move),
-// each linked to its children in insertion order. The children of one node
+// While a tree is built its nodes live in a pool of small records, each
+// linked to its children in insertion order; a node gets a full record
+// (tesk_node_t, whose address never moves) only once a caller is handed one. The children of one node
 // that share a tag form a group: a single node, or a list with its entries,
 // its current entry and its entries by key in a table of the tree. A node
 // chains its groups, which were mostly made together and so sit together;
@@ -11,8 +12,10 @@
 // steps that the paths with a common prefix share; each step keeps the node
 // it reached, so an add walks again only from the first list on its path
 // whose current entry has changed since. Finalize copies the records into one
-// array in which every node's children are contiguous. Nodes, groups, lists and texts come from
-// the tree's arena: freeing a tree is a handful of frees, whatever its size.
+// array in which every node's children are contiguous; sealing lays them out
+// in the memory of the full records instead. Nodes, groups, lists and texts
+// come from the tree's arenas: freeing a tree is a handful of frees, whatever
+// its size.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

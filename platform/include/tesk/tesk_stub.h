@@ -65,7 +65,7 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
                                  const char *ns, const char *value);
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree);
 /* Finalizes the tree for good, as tesk_tree_finalize does, and frees what only
- * building needs (about half of an input tree). Afterwards the tree takes adds
+ * building needs (about a third of an input tree). Afterwards the tree takes adds
  * only below its finalized nodes, by relative paths: tesk_tree_add_child,
  * absolute path adds and tesk_map_search_or_add_list are refused, and
  * finalizing again returns the root as it is. */
