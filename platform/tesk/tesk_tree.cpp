@@ -278,13 +278,15 @@ struct tesk_tree {
         return kid == nodes[idx].last_kid ? kNone : nodes[kid].next_sibling;
     }
 
-    // The record of build node idx as it stands, handed out or not.
-    tesk_node_t snapshot(uint32_t idx) const
+    // Sets r to the record of build node idx as it stands, handed out or not.
+    void snapshot(uint32_t idx, tesk_node_t &r) const
     {
         const Node &n = nodes[idx];
-        if (n.rec() != kNone)
-            return recs[n.rec()];
-        tesk_node_t r{};
+        if (n.rec() != kNone) {
+            r = recs[n.rec()];
+            return;
+        }
+        r = tesk_node_t{};
         r.tag = text_of(n.tag);
         r.value = n.value;
         r.ns = text_of(n.ns());
@@ -293,7 +295,6 @@ struct tesk_tree {
             r.node_flags = NODE_HAS_VALUE;
         r.owner = const_cast<tesk_tree *>(this);
         r.fw_id = idx + 1;
-        return r;
     }
 
     // The record of build node idx for a caller to hold: made the first time.
@@ -301,9 +302,8 @@ struct tesk_tree {
     {
         Node &n = nodes[idx];
         if (n.rec() == kNone) {
-            tesk_node_t r = snapshot(idx);
             uint32_t at = recs.add();
-            recs[at] = r;
+            snapshot(idx, recs[at]);
             n.ns_or_rec = at | kOther;
         }
         return recs[n.rec()];
@@ -826,7 +826,7 @@ struct tesk_tree {
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
             tesk_node_t *to = kids;
             for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k)) {
-                *to++ = snapshot(k);
+                snapshot(k, *to++);
                 copied(k);
             }
             for (uint32_t i = kid_count; i-- > 0;)
@@ -910,7 +910,7 @@ struct tesk_tree {
             room_left -= n;
             return room - n;
         };
-        sealed_root = snapshot(0);
+        snapshot(0, sealed_root);
         copied(0);
         lay_out(&sealed_root, false, take, copied);
         rec_arena.free_own_blocks({spare.begin(), spare.end()}); // never taken
@@ -1046,7 +1046,7 @@ int tesk_tree_built_node(const tesk_tree_t *tree, uint32_t node, tesk_node_t *re
         return 0;
     const Node &n = tree->nodes[node];
     if (record) {
-        *record = tree->snapshot(node);
+        tree->snapshot(node, *record);
         record->children = nullptr;
         record->child_count = 0;
         set_layout_flags(*record, n.last_kid != kNone);

@@ -659,30 +659,35 @@ struct LaidOutTree {
 };
 
 // A tree still being built, read node by node from what was built: no
-// layout of it is made.
+// layout of it is made. A node is known by its number and its first
+// child's, so that reading a node's record also finds where its children
+// start: one call a node.
 struct BuiltTree {
-    using Ref = uint32_t;
-    explicit BuiltTree(tesk_tree_t *tree) : tree(tree) {}
+    struct Ref {
+        uint32_t node, first_child;
+    };
+    explicit BuiltTree(tesk_tree_t *tree) : tree(tree)
+    {
+        tesk_tree_built_node(tree, 0, nullptr, &root.first_child, nullptr);
+    }
     const tesk_node_t *record(Ref n, tesk_node_t &copy) const
     {
-        tesk_tree_built_node(tree, n, &copy, nullptr, nullptr);
+        tesk_tree_built_node(tree, n.node, &copy, nullptr, nullptr);
         return &copy;
     }
     template <typename Visit>
     void each_child(Ref n, Visit visit) const
     {
-        uint32_t kid = TESK_TREE_NO_NODE;
-        tesk_tree_built_node(tree, n, nullptr, &kid, nullptr);
-        while (kid != TESK_TREE_NO_NODE) {
+        for (Ref kid{n.first_child, TESK_TREE_NO_NODE}; kid.node != TESK_TREE_NO_NODE;) {
             tesk_node_t copy;
             uint32_t next = TESK_TREE_NO_NODE;
-            tesk_tree_built_node(tree, kid, &copy, nullptr, &next);
+            tesk_tree_built_node(tree, kid.node, &copy, &kid.first_child, &next);
             visit(kid, &copy);
-            kid = next;
+            kid = {next, TESK_TREE_NO_NODE};
         }
     }
     tesk_tree_t *tree;
-    Ref root = 0;
+    Ref root{0, TESK_TREE_NO_NODE};
 };
 
 // Writes the tree as it walks it to a sink: a file or a string. Everything
@@ -700,6 +705,7 @@ private:
     void write_declarations();
     void write(Ref ref, const tesk_node_t *node, const char *parent_ns, bool top);
     void write_value(const tesk_node_t *node);
+    bool valid_tag(const char *tag);
     void attribute(const char *name, const char *value)
     {
         if (!out_->attribute(name, value) && error_.empty())
@@ -713,6 +719,8 @@ private:
     std::vector<std::pair<std::string, std::string>> prefixes_; // value ns -> prefix
     unsigned generated_ = 0;
     std::string error_;
+    static constexpr size_t kValidTags = 64;
+    const char *valid_tags_[kValidTags] = {}; // by address
 };
 
 bool shows_edit_ops(tesk_tree_kind_t kind)
@@ -741,7 +749,7 @@ bool has_value_ns(const tesk_node_t *n)
 template <typename Tree>
 void Renderer<Tree>::scan(Ref ref, const tesk_node_t *n, bool is_root)
 {
-    if (!is_root && (!n->tag || xmlValidateNCName(xstr(n->tag), 0) != 0)) {
+    if (!is_root && (!n->tag || !valid_tag(n->tag))) {
         error_ = std::string("a node's tag is not an XML name: \"") +
                  (n->tag ? n->tag : "(null)") + "\"";
         return;
@@ -766,6 +774,20 @@ void Renderer<Tree>::scan(Ref ref, const tesk_node_t *n, bool is_root)
         if (error_.empty())
             scan(kid, rec, false);
     });
+}
+
+// A tree's tags are mostly the same few interned texts: one found to be an
+// XML name is not checked again while the tree is written.
+template <typename Tree>
+bool Renderer<Tree>::valid_tag(const char *tag)
+{
+    const char *&seen = valid_tags_[(reinterpret_cast<uintptr_t>(tag) >> 3) % kValidTags];
+    if (seen == tag)
+        return true;
+    if (xmlValidateNCName(xstr(tag), 0) != 0)
+        return false;
+    seen = tag;
+    return true;
 }
 
 template <typename Tree>
