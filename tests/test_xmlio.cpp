@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support.h"
 #include "xmlio.h"
@@ -484,6 +485,102 @@ TEST(XmlRender, WritesToAFileAsItWalks)
     EXPECT_FALSE(ocpxml::write(good.tree.get(), read_only.get(), &error));
     EXPECT_EQ(error.rfind("cannot write", 0), 0u) << error;
     unlink(path.c_str());
+}
+
+// What write_built puts in a file for a tree still being built: the bytes
+// render gives once it is finalized, or nothing for a tree refused.
+TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
+{
+    struct Case {
+        const char *name;
+        tesk_tree_kind_t kind;
+        std::vector<Spec> spec;
+        int marked; // node given an edit operation and an identity value, -1: none
+    };
+    const Case cases[] = {
+        {"empty", TESK_TREE_REPLY, {}, -1},
+        {"one top",
+         TESK_TREE_REPLY,
+         {{-1, "components", kOc, nullptr},
+          {0, "component", kOc, nullptr},
+          {1, "name", kOc, "A & B"},
+          {1, "state", kOc, nullptr},
+          {3, "type", kOc, "LINECARD"},
+          {1, "config", kOc, nullptr}},
+         4},
+        {"two tops",
+         TESK_TREE_REQUEST,
+         {{-1, "inventory", kOperNs, nullptr},
+          {-1, "inventory-configurations", kCfgNs, nullptr},
+          {1, "entity", kCfgNs, nullptr},
+          {2, "name", kCfgNs, ""}},
+         2},
+        {"bad tag",
+         TESK_TREE_REPLY,
+         {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr}, {0, "no name", kOc, "v"}},
+         -1},
+    };
+    for (const Case &c : cases) {
+        Tree t(tesk_tree_new(c.kind));
+        std::vector<tesk_node_t *> made;
+        for (const Spec &s : c.spec)
+            made.push_back(tesk_tree_add_child(t.get(), s.parent < 0 ? nullptr : made[s.parent],
+                                               s.tag, s.ns, s.value));
+        if (c.marked >= 0) {
+            made[c.marked]->edit_op = EDIT_DELETE;
+            made[c.marked]->value_ns = "http://openconfig.net/yang/platform-types";
+            made[c.marked]->mark_flags |= MARK_VALUE_NS;
+        }
+        std::unique_ptr<FILE, int (*)(FILE *)> f(tmpfile(), fclose);
+        ASSERT_TRUE(f);
+        std::string built_error;
+        bool ok = ocpxml::write_built(t.get(), f.get(), &built_error);
+        std::string text(static_cast<size_t>(ftell(f.get())), '\0');
+        rewind(f.get());
+        EXPECT_EQ(fread(text.data(), 1, text.size(), f.get()), text.size());
+
+        tesk_tree_finalize(t.get());
+        std::string error;
+        std::string rendered = ocpxml::render(t.get(), &error);
+        EXPECT_EQ(ok, error.empty()) << c.name;
+        EXPECT_EQ(built_error, error) << c.name;
+        EXPECT_EQ(text, rendered) << c.name;
+        EXPECT_EQ(rendered.empty(), !error.empty()) << c.name;
+    }
+}
+
+// Sealing lays a tree out in the memory of the records it has copied: the
+// tree it gives is the one finalizing gives, however the nodes were added
+// (here the children of many parents, added by turns, so that their records
+// are copied out of the order they were made in).
+TEST(XmlRender, ASealedTreeIsTheFinalizedOne)
+{
+    auto grow = [](tesk_tree_t *t) {
+        tesk_node_t *top = tesk_tree_add_child(t, nullptr, "components", kOc, nullptr);
+        std::vector<tesk_node_t *> parents;
+        for (int i = 0; i < 300; i++)
+            parents.push_back(tesk_tree_add_child(t, top, "component", kOc, nullptr));
+        for (int round = 0; round < 4; round++)
+            for (size_t i = 0; i < parents.size(); i++) {
+                std::string value = std::to_string(round) + "/" + std::to_string(i);
+                tesk_node_t *kid = tesk_tree_add_child(t, parents[i], round ? "state" : "name",
+                                                       kOc, round ? nullptr : value.c_str());
+                if (round == 3 && i == 150)
+                    for (int j = 0; j < 300; j++) // longer than a chunk of records
+                        tesk_tree_add_child(t, kid, "description", kOc,
+                                            (value + "/" + std::to_string(j)).c_str());
+            }
+    };
+    Tree finalized(tesk_tree_new(TESK_TREE_INPUT));
+    grow(finalized.get());
+    tesk_tree_finalize(finalized.get());
+    Tree sealed(tesk_tree_new(TESK_TREE_INPUT));
+    grow(sealed.get());
+    tesk_tree_seal(sealed.get());
+    EXPECT_EQ(tesk_tree_node_count(sealed.get()), tesk_tree_node_count(finalized.get()));
+    std::string expected = render_ok(finalized);
+    EXPECT_EQ(render_ok(sealed), expected);
+    EXPECT_NE(expected.find("<name>0/299</name>"), std::string::npos);
 }
 
 // libxml2's text writer, indenting by two blanks, over the same tree: the

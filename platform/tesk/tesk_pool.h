@@ -4,6 +4,7 @@
 // releasing it stay linear in its size.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -130,6 +131,27 @@ public:
         next_size_ = 0;
     }
 
+    // Frees the blocks of their own (those of allocations larger than a
+    // quarter block) that hold any of the given addresses: memory that is
+    // no longer used before the arena goes.
+    void free_own_blocks(std::vector<void *> within)
+    {
+        std::sort(within.begin(), within.end());
+        for (Block **link = &head_; *link;) {
+            Block *b = *link;
+            auto hit = std::lower_bound(within.begin(), within.end(), (void *)(b + 1));
+            if (b->standard != kOwnBlock || hit == within.end() || *hit >= (void *)((char *)b + b->size)) {
+                link = &b->next;
+                continue;
+            }
+            if (b == head_)
+                cur_ = end_ = nullptr;
+            *link = b->next;
+            held_ -= b->size;
+            free(b);
+        }
+    }
+
 private:
     static constexpr unsigned kOwnBlock = kArenaSizes; // not a standard size
     struct Block {
@@ -215,10 +237,14 @@ public:
         chunks_.shrink_to_fit();
         size_ = 0;
     }
+    // Records come in chunks of kChunk, side by side.
+    static constexpr unsigned kShift = 8;
+    static constexpr uint32_t kChunk = 1u << kShift;
+    uint32_t chunk_count() const { return (uint32_t)chunks_.size(); }
+    T *chunk(uint32_t c) { return chunks_[c]; }
 
 private:
-    static constexpr unsigned kShift = 8;
-    static constexpr uint32_t kMask = (1u << kShift) - 1;
+    static constexpr uint32_t kMask = kChunk - 1;
     Arena &arena_;
     std::vector<T *> chunks_;
     uint32_t size_ = 0;

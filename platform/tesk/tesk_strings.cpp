@@ -15,8 +15,8 @@ namespace {
 struct Copies {
     struct Slot {
         uint32_t hash = 0;
+        uint32_t owner = 0; // in owners
         const char *copy = nullptr;
-        const char *owner = nullptr;
         bool empty() const { return copy == nullptr; }
     };
     tesk::Arena arena;
@@ -35,8 +35,7 @@ struct Copies {
         std::string_view t(text);
         char *copy = (char *)arena.alloc(t.size() + 1, 1);
         memcpy(copy, text, t.size() + 1);
-        const char *label = owners[owners.add(arena, owner ? owner : "")].text;
-        live.insert(Slot{hash(copy), copy, label});
+        live.insert(Slot{hash(copy), owners.add(arena, owner ? owner : ""), copy});
         return copy;
     }
 
@@ -96,7 +95,7 @@ char *tesk_strdup(const char *text, const char *owner)
 const char *tesk_strdup_owner(const char *text)
 {
     Copies::Slot *s = copies().find(text);
-    return s ? s->owner : nullptr;
+    return s ? copies().owners[s->owner].text : nullptr;
 }
 
 size_t tesk_strdup_live(void)

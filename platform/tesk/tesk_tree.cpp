@@ -1,8 +1,9 @@
 // Data trees: input building, path adds, keyed list entries, and the
 // contiguous layout handed to readers.
 //
-// While a tree is built its nodes live in a pool (their addresses never move),
-// each linked to its children in insertion order. The children of one node
+// While a tree is built its nodes live in a pool of small records, each
+// linked to its children in insertion order; a node gets a full record
+// (tesk_node_t, whose address never moves) only once a caller is handed one. The children of one node
 // that share a tag form a group: a single node, or a list with its entries,
 // its current entry and its entries by key in a table of the tree. A node
 // chains its groups, which were mostly made together and so sit together;
@@ -11,8 +12,10 @@
 // steps that the paths with a common prefix share; each step keeps the node
 // it reached, so an add walks again only from the first list on its path
 // whose current entry has changed since. Finalize copies the records into one
-// array in which every node's children are contiguous. Nodes, groups, lists and texts come from
-// the tree's arena: freeing a tree is a handful of frees, whatever its size.
+// array in which every node's children are contiguous; sealing lays them out
+// in the memory of the full records instead. Nodes, groups, lists and texts
+// come from the tree's arenas: freeing a tree is a handful of frees, whatever
+// its size.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -64,18 +67,43 @@ bool valid_path(std::string_view path, bool absolute)
     return path.find("//") == std::string_view::npos;
 }
 
+// The flags a laid-out node takes from its children and value.
+void set_layout_flags(tesk_node_t &rec, bool has_kids)
+{
+    rec.node_flags &= ~(NODE_IS_LEAF | NODE_CHILDREN_VALID | NODE_HAS_VALUE);
+    rec.node_flags |= has_kids ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
+    if (rec.value)
+        rec.node_flags |= NODE_HAS_VALUE;
+}
+
+// A field of a build record that holds one of two things, known by its high bit.
+constexpr uint32_t kOther = 0x80000000u;
+inline bool is_other(uint32_t v) { return v != kNone && (v & kOther); }
+
+// A node as built. Its record (tesk_node_t) is made only when a caller is
+// handed one, or its edit operation is not a merge, and is then the node's
+// only record; until then the node keeps the value and namespace, and a
+// record is made from them where one is read.
 struct Node {
-    tesk_node_t rec{};
+    const char *value = nullptr; // while it has no record
+    uint32_t tag = kNone;        // interned
+    // Its namespace (interned) while it has no record; then, kOther, the
+    // record's number in the tree's recs.
+    uint32_t ns_or_rec = kNone;
     uint32_t parent = kNone;
-    uint32_t tag = kNone; // interned
-    uint32_t first_kid = kNone;
+    // Children in insertion order, in a ring: the last one's next is the first.
     uint32_t last_kid = kNone;
     uint32_t next_sibling = kNone;
-    uint32_t first_group = kNone;
-    uint32_t group_count = 0;
-    uint32_t group_slots = kNone; // hashed groups past kGroupIndexAt, in group_slot_store
+    // The chain of its groups; or, kOther, past kGroupIndexAt groups, where
+    // their hash slots start in group_slot_store, after their number and the
+    // chain.
+    uint32_t group_head = kNone;
     uint32_t list = kNone;       // the list this node is an entry of
     uint32_t next_entry = kNone; // in that list
+
+    uint32_t rec() const { return is_other(ns_or_rec) ? ns_or_rec & ~kOther : kNone; }
+    uint32_t ns() const { return is_other(ns_or_rec) ? kNone : ns_or_rec; }
+    uint32_t group_slots() const { return is_other(group_head) ? group_head & ~kOther : kNone; }
 };
 
 struct List {
@@ -89,19 +117,20 @@ struct List {
 
 // The children of one node with one tag.
 constexpr uint32_t kListRef = 0x80000000u;
+// Its tag is that of the node or of the list's entries.
 struct Group {
-    uint32_t tag = kNone;
     uint32_t ref = 0; // a node, or a list with kListRef
     uint32_t next = kNone; // of the same parent
 };
 
-// Slots of the hashed groups of a node with this many: at most half full.
+// Slots of the hashed groups of a node with this many: at most three
+// quarters full.
 uint32_t group_capacity(uint32_t count)
 {
     uint32_t c = 1;
-    while (c < count)
+    while (c * 3 < count * 4)
         c <<= 1;
-    return 2 * c;
+    return c;
 }
 
 // An entry of a list by the value of its key; a list's key set changes with
@@ -159,7 +188,7 @@ struct PathSlot {
 struct tesk_tree {
     explicit tesk_tree(tesk_tree_kind_t k) : kind(k)
     {
-        new_node(kNone, kNone, nullptr);
+        record(new_node(kNone, kNone, nullptr));
         name_tag = texts.add(arena, "name");
     }
     tesk_tree(const tesk_tree &) = delete;
@@ -171,7 +200,9 @@ struct tesk_tree {
     // What only building needs, which sealing frees: the records of nodes,
     // groups and lists.
     tesk::Arena build_arena;
+    tesk::Arena rec_arena; // of the handed-out records, and then of a sealed layout
     tesk::Pool<Node> nodes{build_arena}; // nodes[0] is the root
+    tesk::Pool<tesk_node_t> recs{rec_arena}; // the records handed out
     tesk::Pool<Group> groups{build_arena};
     tesk::Pool<List> lists{build_arena};
     tesk::Interner texts;      // tags and namespaces
@@ -209,21 +240,94 @@ struct tesk_tree {
     size_t view_extra = 0;
     size_t view_bytes = 0;
     const char *last_ns = nullptr;
+    uint32_t last_ns_id = kNone;
 
     const char *text_of(uint32_t id) const { return id == kNone ? nullptr : texts[id].text; }
 
-    const char *intern_ns(const char *ns)
+    // The namespaces of a tree are mostly the same few: the last one is kept.
+    uint32_t intern_ns_id(const char *ns)
     {
         if (!ns)
-            return nullptr;
+            return kNone;
         if (last_ns && strcmp(last_ns, ns) == 0)
-            return last_ns;
-        return last_ns = texts[texts.add(arena, ns)].text;
+            return last_ns_id;
+        last_ns_id = texts.add(arena, ns);
+        last_ns = texts[last_ns_id].text;
+        return last_ns_id;
     }
+
+    const char *intern_ns(const char *ns) { return text_of(intern_ns_id(ns)); }
 
     bool is_build_node(const tesk_node_t *n) const
     {
-        return n->fw_id != 0 && n->fw_id <= nodes.size() && &nodes[n->fw_id - 1].rec == n;
+        if (n->fw_id == 0 || n->fw_id > nodes.size())
+            return false;
+        uint32_t rec = nodes[n->fw_id - 1].rec();
+        return rec != kNone && &recs[rec] == n;
+    }
+
+    uint32_t first_kid(uint32_t idx) const
+    {
+        uint32_t last = nodes[idx].last_kid;
+        return last == kNone ? kNone : nodes[last].next_sibling;
+    }
+
+    // The child after kid of node idx, kNone after the last.
+    uint32_t next_kid(uint32_t idx, uint32_t kid) const
+    {
+        return kid == nodes[idx].last_kid ? kNone : nodes[kid].next_sibling;
+    }
+
+    // Sets r to the record of build node idx as it stands, handed out or not.
+    void snapshot(uint32_t idx, tesk_node_t &r) const
+    {
+        const Node &n = nodes[idx];
+        if (n.rec() != kNone) {
+            r = recs[n.rec()];
+            return;
+        }
+        r = tesk_node_t{};
+        r.tag = text_of(n.tag);
+        r.value = n.value;
+        r.ns = text_of(n.ns());
+        r.edit_op = EDIT_MERGE;
+        if (n.value)
+            r.node_flags = NODE_HAS_VALUE;
+        r.owner = const_cast<tesk_tree *>(this);
+        r.fw_id = idx + 1;
+    }
+
+    // The record of build node idx for a caller to hold: made the first time.
+    tesk_node_t &record(uint32_t idx)
+    {
+        Node &n = nodes[idx];
+        if (n.rec() == kNone) {
+            uint32_t at = recs.add();
+            snapshot(idx, recs[at]);
+            n.ns_or_rec = at | kOther;
+        }
+        return recs[n.rec()];
+    }
+
+    const char *value_of(uint32_t idx) const
+    {
+        const Node &n = nodes[idx];
+        return n.rec() == kNone ? n.value : recs[n.rec()].value;
+    }
+
+    void set_ns(uint32_t idx, const char *ns)
+    {
+        Node &n = nodes[idx];
+        if (n.rec() == kNone)
+            n.ns_or_rec = intern_ns_id(ns);
+        else
+            recs[n.rec()].ns = intern_ns(ns);
+    }
+
+    void set_edit_op(uint32_t idx, uint32_t op)
+    {
+        if (op != EDIT_MERGE || nodes[idx].rec() != kNone)
+            record(idx).edit_op = op;
     }
 
     bool is_list_path(std::string_view path)
@@ -242,19 +346,17 @@ struct tesk_tree {
     {
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
-        n.rec.tag = text_of(tag);
-        n.rec.ns = intern_ns(ns);
-        n.rec.edit_op = EDIT_MERGE;
-        n.rec.owner = this;
-        n.rec.fw_id = idx + 1;
+        n.ns_or_rec = intern_ns_id(ns);
         n.parent = parent;
         n.tag = tag;
         if (parent != kNone) {
             Node &p = nodes[parent];
-            if (p.last_kid == kNone)
-                p.first_kid = idx;
-            else
+            if (p.last_kid == kNone) {
+                n.next_sibling = idx;
+            } else {
+                n.next_sibling = nodes[p.last_kid].next_sibling;
                 nodes[p.last_kid].next_sibling = idx;
+            }
             p.last_kid = idx;
         }
         return idx;
@@ -262,17 +364,22 @@ struct tesk_tree {
 
     uint32_t tag_id(std::string_view tag) { return texts.add(arena, tag); }
 
+    uint32_t group_tag(const Group &g) const
+    {
+        return g.ref & kListRef ? lists[g.ref & ~kListRef].tag : nodes[g.ref].tag;
+    }
+
     // By the tag's text: a node with few groups compares their tags, which
     // needs no hash of the text.
     Group *find_group(uint32_t parent, std::string_view tag)
     {
         const Node &p = nodes[parent];
-        if (p.group_slots != kNone) {
+        if (p.group_slots() != kNone) {
             uint32_t t = texts.find(tag, hash_text(tag));
             return t == kNone ? nullptr : find_group(parent, t);
         }
-        for (uint32_t g = p.first_group; g != kNone; g = groups[g].next)
-            if (texts[groups[g].tag].view() == tag)
+        for (uint32_t g = p.group_head; g != kNone; g = groups[g].next)
+            if (texts[group_tag(groups[g])].view() == tag)
                 return &groups[g];
         return nullptr;
     }
@@ -280,16 +387,16 @@ struct tesk_tree {
     Group *find_group(uint32_t parent, uint32_t tag)
     {
         const Node &p = nodes[parent];
-        if (p.group_slots != kNone) {
-            const uint32_t *slots = &group_slot_store[p.group_slots];
-            uint32_t mask = group_capacity(p.group_count) - 1;
+        if (p.group_slots() != kNone) {
+            const uint32_t *slots = &group_slot_store[p.group_slots()];
+            uint32_t mask = group_capacity(group_slot_store[p.group_slots() - 2]) - 1;
             for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
-                if (groups[slots[i]].tag == tag)
+                if (group_tag(groups[slots[i]]) == tag)
                     return &groups[slots[i]];
             return nullptr;
         }
-        for (uint32_t g = p.first_group; g != kNone; g = groups[g].next)
-            if (groups[g].tag == tag)
+        for (uint32_t g = p.group_head; g != kNone; g = groups[g].next)
+            if (group_tag(groups[g]) == tag)
                 return &groups[g];
         return nullptr;
     }
@@ -298,31 +405,45 @@ struct tesk_tree {
     {
         uint32_t *slots = &group_slot_store[at];
         uint32_t mask = capacity - 1;
-        uint32_t i = texts[groups[group].tag].hash & mask;
+        uint32_t i = texts[group_tag(groups[group])].hash & mask;
         while (slots[i] != kNone)
             i = (i + 1) & mask;
         slots[i] = group;
     }
 
-    // A node's index is a run of the slot store; one that fills up is made
-    // anew at its end, twice the size, and the old run is left unused.
-    void add_group(uint32_t parent, uint32_t tag, uint32_t ref)
+    // A node's index is a run of the slot store after the number of groups
+    // and the first of their chain; one that fills up is made anew at its
+    // end, twice the size, and the old run is left unused. Below the index
+    // the number is the chain's length.
+    void add_group(uint32_t parent, uint32_t ref)
     {
         uint32_t idx = groups.add();
         Node &p = nodes[parent];
-        groups[idx] = Group{tag, ref, p.first_group};
-        p.first_group = idx;
-        if (++p.group_count <= kGroupIndexAt)
-            return;
-        uint32_t capacity = group_capacity(p.group_count);
-        if (p.group_slots != kNone && capacity == group_capacity(p.group_count - 1)) {
-            index_group(p.group_slots, capacity, idx);
+        uint32_t at = p.group_slots();
+        uint32_t &head = at == kNone ? p.group_head : group_slot_store[at - 1];
+        groups[idx] = Group{ref, head};
+        head = idx;
+        uint32_t count = 0;
+        if (at == kNone) {
+            for (uint32_t g = idx; g != kNone && count <= kGroupIndexAt; g = groups[g].next)
+                count++;
+            if (count <= kGroupIndexAt)
+                return;
+        } else {
+            count = ++group_slot_store[at - 2];
+        }
+        uint32_t capacity = group_capacity(count);
+        if (at != kNone && capacity == group_capacity(count - 1)) {
+            index_group(at, capacity, idx);
             return;
         }
-        p.group_slots = (uint32_t)group_slot_store.size();
+        group_slot_store.push_back(count);
+        group_slot_store.push_back(idx);
+        at = (uint32_t)group_slot_store.size();
+        p.group_head = at | kOther;
         group_slot_store.resize(group_slot_store.size() + capacity, kNone);
         for (uint32_t g = idx; g != kNone; g = groups[g].next)
-            index_group(p.group_slots, capacity, g);
+            index_group(at, capacity, g);
     }
 
     // First child of node idx with this tag, when it is a single node.
@@ -349,8 +470,8 @@ struct tesk_tree {
     void index_entry(uint32_t list, uint32_t entry)
     {
         uint32_t key = single_child(entry, lists[list].key_tag);
-        if (key != kNone && nodes[key].rec.value)
-            add_key(lists[list].key_set, nodes[key].rec.value, entry);
+        if (key != kNone && value_of(key))
+            add_key(lists[list].key_set, value_of(key), entry);
     }
 
     void set_current(List &l, uint32_t entry) { l.current = entry; }
@@ -387,7 +508,7 @@ struct tesk_tree {
         Group *g = find_group(parent, tag);
         if (!g) {
             uint32_t list = new_list(tag);
-            add_group(parent, tag, list | kListRef);
+            add_group(parent, list | kListRef);
             return list;
         }
         if (g->ref & kListRef)
@@ -431,7 +552,7 @@ struct tesk_tree {
             if (step_is_list(s, prefix))
                 return new_entry(parent, list_group(parent, tag), ns);
             uint32_t idx = new_node(parent, tag, ns);
-            add_group(parent, tag, idx);
+            add_group(parent, idx);
             return idx;
         }
         if (!(g->ref & kListRef))
@@ -576,15 +697,20 @@ struct tesk_tree {
     void place_augment(uint32_t idx, std::string_view path, uint32_t first_new, const char *ns)
     {
         for (; idx != kNone && idx >= first_new; idx = nodes[idx].parent) {
-            nodes[idx].rec.ns = intern_ns(tesk::augment_node_ns(ns, path));
+            set_ns(idx, tesk::augment_node_ns(ns, path));
             path = path.substr(0, path.rfind('/'));
         }
     }
 
     // A value lands on a node; a selection leaves what is there.
+    bool is_value(const char *value) const
+    {
+        return value && !(kind == TESK_TREE_REQUEST && value[0] == '\0');
+    }
+
     void set_value(tesk_node_t &rec, const char *value)
     {
-        if (!value || (kind == TESK_TREE_REQUEST && value[0] == '\0'))
+        if (!is_value(value))
             return;
         rec.value = arena.copy(value);
         rec.node_flags |= NODE_HAS_VALUE;
@@ -594,9 +720,13 @@ struct tesk_tree {
     void set_build_value(uint32_t idx, const char *value)
     {
         Node &n = nodes[idx];
-        const char *old = n.rec.value;
-        set_value(n.rec, value);
-        if (n.rec.value == old || n.parent == kNone)
+        const char *old = value_of(idx);
+        if (n.rec() != kNone)
+            set_value(recs[n.rec()], value);
+        else if (is_value(value))
+            n.value = arena.copy(value);
+        const char *now = value_of(idx);
+        if (now == old || n.parent == kNone)
             return;
         uint32_t list = nodes[n.parent].list;
         if (list == kNone || lists[list].key_tag != n.tag)
@@ -607,7 +737,7 @@ struct tesk_tree {
             if (k && k->entry == n.parent)
                 keys.erase(k);
         }
-        add_key(set, n.rec.value, n.parent);
+        add_key(set, now, n.parent);
     }
 
     void set_key_tag(uint32_t list, std::string_view key_tag)
@@ -662,14 +792,51 @@ struct tesk_tree {
 
     size_t bytes() const
     {
-        size_t n = sizeof *this + arena.held() + build_arena.held() + nodes.index_bytes() + groups.index_bytes() +
+        size_t n = sizeof *this + arena.held() + build_arena.held() + rec_arena.held() +
+                   nodes.index_bytes() +
+                   recs.index_bytes() + groups.index_bytes() +
                    lists.index_bytes() + texts.bytes() + list_paths.bytes() + keys.bytes() +
                    path_index.bytes() + paths.capacity() * sizeof(ResolvedPath) +
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
                    path_steps.capacity() * sizeof(PathStep) +
                    group_slot_store.capacity() * sizeof(uint32_t) +
                    view.capacity() * sizeof(view[0]);
-        return n + layout_count * sizeof(tesk_node_t) + view_bytes;
+        // A sealed layout lives in the arenas.
+        return n + (sealed ? 0 : layout_count * sizeof(tesk_node_t)) + view_bytes;
+    }
+
+    // Lays the tree out below top, a copy of the root's record: depth first,
+    // in the order the nodes were mostly built, each node's children side by
+    // side in the room take(count) gives. A node's children are copied when
+    // it is reached, and they are reached next, first child first; each copy
+    // names its build node by its id, and copied(node) hears of it. Handed-out
+    // records get the children too unless `handed` is false.
+    template <typename Take, typename Copied>
+    void lay_out(tesk_node_t *top, bool handed, Take take, Copied copied)
+    {
+        std::vector<tesk_node_t *> todo{top};
+        while (!todo.empty()) {
+            tesk_node_t *out = todo.back();
+            todo.pop_back();
+            uint32_t idx = out->fw_id - 1;
+            Node &b = nodes[idx];
+            uint32_t kid_count = 0;
+            for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k))
+                kid_count++;
+            tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
+            tesk_node_t *to = kids;
+            for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k)) {
+                snapshot(k, *to++);
+                copied(k);
+            }
+            for (uint32_t i = kid_count; i-- > 0;)
+                todo.push_back(&kids[i]);
+            for (tesk_node_t *rec : {out, b.rec() == kNone || !handed ? out : &recs[b.rec()]}) {
+                rec->children = kids;
+                rec->child_count = kid_count;
+                set_layout_flags(*rec, kids);
+            }
+        }
     }
 
     tesk_node_t *finalize()
@@ -685,56 +852,91 @@ struct tesk_tree {
         layout = (tesk_node_t *)tesk::layout_block_take(count * sizeof(tesk_node_t),
                                                         &layout_capacity);
         layout_count = count;
-        // Breadth first, each node's children side by side; a copy names its
-        // build node by its id, so the layout is its own queue.
         size_t next = 0;
-        for (size_t q = 0; q <= next; q++) {
-            tesk_node_t *out = q == 0 ? &nodes[0].rec : &layout[q - 1];
-            Node &b = nodes[out->fw_id - 1];
-            tesk_node_t *kids = b.first_kid == kNone ? nullptr : &layout[next];
-            uint32_t kid_count = 0;
-            for (uint32_t k = b.first_kid; k != kNone; k = nodes[k].next_sibling, kid_count++)
-                layout[next++] = nodes[k].rec;
-            for (tesk_node_t *rec : {out, &b.rec}) {
-                rec->children = kids;
-                rec->child_count = kid_count;
-                rec->node_flags &= ~(NODE_IS_LEAF | NODE_CHILDREN_VALID | NODE_HAS_VALUE);
-                rec->node_flags |= kids ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
-                if (rec->value)
-                    rec->node_flags |= NODE_HAS_VALUE;
-            }
-        }
-        return &nodes[0].rec;
+        lay_out(
+            &record(0), true,
+            [&](uint32_t n) {
+                next += n;
+                return &layout[next - n];
+            },
+            [](uint32_t) {});
+        return &record(0);
     }
 
-    // Finalizes for good and frees what only building needs; the layout
-    // refers to none of it, only the root record moves out of it.
+    // Finalizes for good and frees what only building needs. The layout is
+    // made in the handed-out records' own memory as they are copied: a chunk
+    // of them all copied takes children arrays next, so sealing a tree
+    // built in document order, as loading builds it, holds it about once,
+    // not twice. Only arrays longer than a chunk, and what runs ahead of the
+    // copies, take fresh memory (from the arena).
     tesk_node_t *seal()
     {
         if (sealed)
             return &sealed_root;
-        finalize();
+        view.clear();
+        view_extra = 0;
+        view_bytes = 0;
+        tesk::layout_block_give(layout, layout_capacity);
+        layout = nullptr;
+        layout_capacity = 0;
+        layout_count = nodes.size() - 1;
+
+        constexpr uint32_t kChunk = tesk::Pool<tesk_node_t>::kChunk;
+        std::vector<uint32_t> left(recs.chunk_count()); // records of a chunk not yet copied
+        for (uint32_t c = 0; c < left.size(); c++)
+            left[c] = std::min(kChunk, recs.size() - c * kChunk);
+        std::vector<tesk_node_t *> spare; // chunks all copied
+        auto copied = [&](uint32_t node) {
+            uint32_t r = nodes[node].rec();
+            if (r != kNone && --left[r / kChunk] == 0)
+                spare.push_back(recs.chunk(r / kChunk));
+        };
+        tesk_node_t *room = nullptr;
+        uint32_t room_left = 0;
+        auto take = [&](uint32_t n) {
+            if (n > kChunk)
+                return (tesk_node_t *)arena.alloc(n * sizeof(tesk_node_t), alignof(tesk_node_t));
+            if (n > room_left) {
+                if (!spare.empty()) {
+                    room = spare.back();
+                    spare.pop_back();
+                } else {
+                    room = (tesk_node_t *)arena.alloc(kChunk * sizeof(tesk_node_t),
+                                                      alignof(tesk_node_t));
+                }
+                room_left = kChunk;
+            }
+            room += n;
+            room_left -= n;
+            return room - n;
+        };
+        snapshot(0, sealed_root);
+        copied(0);
+        lay_out(&sealed_root, false, take, copied);
+        rec_arena.free_own_blocks({spare.begin(), spare.end()}); // never taken
+
         sealed = true;
-        sealed_root = nodes[0].rec;
         sealed_count = nodes.size() - 1;
         nodes.clear();
+        recs.clear(); // their memory holds the layout now
         groups.clear();
         lists.clear();
         keys = {};
         list_paths.clear();
         path_index = {};
-        paths = {};
-        path_order = {};
-        path_steps = {};
+        // Assigning {} would keep a vector's memory.
+        paths = std::vector<ResolvedPath>();
+        path_order = std::vector<uint32_t>();
+        path_steps = std::vector<PathStep>();
         step_index = {};
-        group_slot_store = {};
+        group_slot_store = std::vector<uint32_t>();
         for (Recent &r : recent)
             r = Recent{};
         build_arena.release();
         return &sealed_root;
     }
 
-    tesk_node_t *root() { return sealed ? &sealed_root : &nodes[0].rec; }
+    tesk_node_t *root() { return sealed ? &sealed_root : &record(0); }
 };
 
 namespace {
@@ -764,18 +966,20 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
         full.append("/").append(p);
         idx = t->walk(from, full, pos, ns, new_list_instance != 0);
     }
-    tesk_node_t *rec;
     if (idx != kNone) {
         // A path from the root is the schema path of the node it reaches.
         if (is_augment)
             t->place_augment(idx, absolute ? std::string_view(path) : std::string_view(full),
                              first_new, ns);
-        rec = &t->nodes[idx].rec;
         t->set_build_value(idx, value);
-    } else {
-        rec = t->view_resolve(at, p, ns);
-        t->set_value(*rec, value);
+        if (source)
+            t->set_edit_op(idx, source->edit_op);
+        if (created)
+            *created = &t->record(idx);
+        return 0;
     }
+    tesk_node_t *rec = t->view_resolve(at, p, ns);
+    t->set_value(*rec, value);
     if (source)
         rec->edit_op = source->edit_op;
     if (created)
@@ -818,9 +1022,9 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
     uint32_t t = tree->tag_id(tag);
     uint32_t idx = tree->new_node(p, t, ns);
     if (!tree->find_group(p, t))
-        tree->add_group(p, t, idx);
+        tree->add_group(p, idx);
     tree->set_build_value(idx, value);
-    return &tree->nodes[idx].rec;
+    return &tree->record(idx);
 }
 
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
@@ -831,6 +1035,27 @@ tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
 tesk_node_t *tesk_tree_seal(tesk_tree_t *tree)
 {
     return tree ? tree->seal() : nullptr;
+}
+
+static_assert(TESK_TREE_NO_NODE == kNone, "a node's links are its numbers");
+
+int tesk_tree_built_node(const tesk_tree_t *tree, uint32_t node, tesk_node_t *record,
+                         uint32_t *first_child, uint32_t *next_sibling)
+{
+    if (!tree || tree->sealed || node >= tree->nodes.size())
+        return 0;
+    const Node &n = tree->nodes[node];
+    if (record) {
+        tree->snapshot(node, *record);
+        record->children = nullptr;
+        record->child_count = 0;
+        set_layout_flags(*record, n.last_kid != kNone);
+    }
+    if (first_child)
+        *first_child = tree->first_kid(node);
+    if (next_sibling)
+        *next_sibling = node == 0 ? kNone : tree->next_kid(n.parent, node);
+    return 1;
 }
 
 size_t tesk_tree_bytes(const tesk_tree_t *tree)
@@ -906,7 +1131,7 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
             entry = t->new_entry(parent, list, ns);
             uint32_t key_id = t->tag_id(key_tag);
             uint32_t key = t->new_node(entry, key_id, ns);
-            t->add_group(entry, key_id, key);
+            t->add_group(entry, key);
             t->set_build_value(key, key_value);
         }
     } else {
@@ -915,7 +1140,7 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
     t->set_current(t->lists[list], entry);
     call.num("found", found);
     if (list_instance_store)
-        *list_instance_store = &t->nodes[entry].rec;
+        *list_instance_store = &t->record(entry);
     return call.end(0);
 }
 

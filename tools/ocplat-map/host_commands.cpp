@@ -48,7 +48,7 @@ public:
 
     // Once the entry has run, nothing of the output refers to the input (the
     // output's texts are its own copies), so the input goes before the output
-    // is laid out and written, which lowers the peak.
+    // is written, which lowers the peak.
     void release()
     {
         tesk_tree_free(tree_);
@@ -90,9 +90,8 @@ int run_entry(tesk_map_entry_fn entry, Document &doc, tesk_tree_kind_t kind,
 
     tesk_log_set_sink(nullptr, nullptr);
     doc.release();
-    tesk_tree_finalize(out);
     std::string error;
-    ocpxml::write(out, stdout, &error);
+    ocpxml::write_built(out, stdout, &error);
     fflush(stdout);
     if (!error.empty())
         fprintf(stderr, "ocplat-map: cannot write the output tree: %s\n", error.c_str());

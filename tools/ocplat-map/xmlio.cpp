@@ -676,19 +676,69 @@ private:
     std::string attr_value_; // whose escaped form attr_ holds
 };
 
+// A finalized tree, read through its layout. A node is known by a Ref, and
+// each_child hands its children in order with their records.
+struct LaidOutTree {
+    using Ref = const tesk_node_t *;
+    explicit LaidOutTree(tesk_tree_t *tree) : root(tesk_tree_root(tree)) {}
+    const tesk_node_t *record(Ref n, tesk_node_t &) const { return n; }
+    template <typename Visit>
+    void each_child(Ref n, Visit visit) const
+    {
+        for (uint32_t i = 0; n->children && i < n->child_count; i++)
+            visit(&n->children[i], &n->children[i]);
+    }
+    Ref root;
+};
+
+// A tree still being built, read node by node from what was built: no
+// layout of it is made. A node is known by its number and its first
+// child's, so that reading a node's record also finds where its children
+// start: one call a node.
+struct BuiltTree {
+    struct Ref {
+        uint32_t node, first_child;
+    };
+    explicit BuiltTree(tesk_tree_t *tree) : tree(tree)
+    {
+        tesk_tree_built_node(tree, 0, nullptr, &root.first_child, nullptr);
+    }
+    const tesk_node_t *record(Ref n, tesk_node_t &copy) const
+    {
+        tesk_tree_built_node(tree, n.node, &copy, nullptr, nullptr);
+        return &copy;
+    }
+    template <typename Visit>
+    void each_child(Ref n, Visit visit) const
+    {
+        for (Ref kid{n.first_child, TESK_TREE_NO_NODE}; kid.node != TESK_TREE_NO_NODE;) {
+            tesk_node_t copy;
+            uint32_t next = TESK_TREE_NO_NODE;
+            tesk_tree_built_node(tree, kid.node, &copy, &kid.first_child, &next);
+            visit(kid, &copy);
+            kid = {next, TESK_TREE_NO_NODE};
+        }
+    }
+    tesk_tree_t *tree;
+    Ref root{0, TESK_TREE_NO_NODE};
+};
+
 // Writes the tree as it walks it to a sink: a file or a string. Everything
 // that can make a tree unwritable is checked before the first byte goes out,
 // so a refused tree writes nothing.
+template <typename Tree>
 class Renderer {
 public:
-    Renderer(tesk_tree_t *tree) : kind_(tesk_tree_kind(tree)), root_(tesk_tree_root(tree)) {}
+    Renderer(tesk_tree_t *tree) : kind_(tesk_tree_kind(tree)), tree_(tree) {}
     bool run(Sink sink, void *arg, std::string *error);
 
 private:
-    void scan();
+    using Ref = typename Tree::Ref;
+    void scan(Ref ref, const tesk_node_t *n, bool is_root);
     void write_declarations();
-    void write(const tesk_node_t *node, const char *parent_ns, bool top);
+    void write(Ref ref, const tesk_node_t *node, const char *parent_ns, bool top);
     void write_value(const tesk_node_t *node);
+    bool valid_tag(const char *tag);
     void attribute(const char *name, const char *value)
     {
         if (!out_->attribute(name, value) && error_.empty())
@@ -696,12 +746,14 @@ private:
     }
 
     tesk_tree_kind_t kind_;
-    tesk_node_t *root_;
+    Tree tree_;
     XmlOut *out_ = nullptr;
     bool print_ops_ = false;  // a request with some edit other than merge
     std::vector<std::pair<std::string, std::string>> prefixes_; // value ns -> prefix
     unsigned generated_ = 0;
     std::string error_;
+    static constexpr size_t kValidTags = 64;
+    const char *valid_tags_[kValidTags] = {}; // by address
 };
 
 bool shows_edit_ops(tesk_tree_kind_t kind)
@@ -727,40 +779,52 @@ bool has_value_ns(const tesk_node_t *n)
 // Prefixes and the NETCONF prefix are declared once, on the top element, so
 // the first pass finds which are needed; it also finds the first tag, in
 // document order, that cannot be written.
-void Renderer::scan()
+template <typename Tree>
+void Renderer<Tree>::scan(Ref ref, const tesk_node_t *n, bool is_root)
 {
-    std::vector<const tesk_node_t *> stack{root_};
-    while (!stack.empty() && error_.empty()) {
-        const tesk_node_t *n = stack.back();
-        stack.pop_back();
-        if (n != root_ && (!n->tag || xmlValidateNCName(xstr(n->tag), 0) != 0)) {
-            error_ = std::string("a node's tag is not an XML name: \"") +
-                     (n->tag ? n->tag : "(null)") + "\"";
-            return;
-        }
-        if (n != root_ && shows_edit_ops(kind_) && n->edit_op != EDIT_MERGE)
-            print_ops_ = true;
-        if (has_value_ns(n)) {
-            bool known = false;
-            for (const auto &p : prefixes_)
-                known = known || p.first == n->value_ns;
-            if (!known) {
-                std::string prefix;
-                for (const auto &v : kValuePrefixes)
-                    if (strcmp(v.ns, n->value_ns) == 0)
-                        prefix = v.prefix;
-                if (prefix.empty())
-                    prefix = "ns" + std::to_string(++generated_);
-                prefixes_.emplace_back(n->value_ns, prefix);
-            }
-        }
-        // Last child first: prefixes are declared in document order.
-        for (uint32_t i = n->children ? n->child_count : 0; i-- > 0;)
-            stack.push_back(&n->children[i]);
+    if (!is_root && (!n->tag || !valid_tag(n->tag))) {
+        error_ = std::string("a node's tag is not an XML name: \"") +
+                 (n->tag ? n->tag : "(null)") + "\"";
+        return;
     }
+    if (!is_root && shows_edit_ops(kind_) && n->edit_op != EDIT_MERGE)
+        print_ops_ = true;
+    if (has_value_ns(n)) {
+        bool known = false;
+        for (const auto &p : prefixes_)
+            known = known || p.first == n->value_ns;
+        if (!known) {
+            std::string prefix;
+            for (const auto &v : kValuePrefixes)
+                if (strcmp(v.ns, n->value_ns) == 0)
+                    prefix = v.prefix;
+            if (prefix.empty())
+                prefix = "ns" + std::to_string(++generated_);
+            prefixes_.emplace_back(n->value_ns, prefix);
+        }
+    }
+    tree_.each_child(ref, [&](Ref kid, const tesk_node_t *rec) {
+        if (error_.empty())
+            scan(kid, rec, false);
+    });
 }
 
-void Renderer::write_declarations()
+// A tree's tags are mostly the same few interned texts: one found to be an
+// XML name is not checked again while the tree is written.
+template <typename Tree>
+bool Renderer<Tree>::valid_tag(const char *tag)
+{
+    const char *&seen = valid_tags_[(reinterpret_cast<uintptr_t>(tag) >> 3) % kValidTags];
+    if (seen == tag)
+        return true;
+    if (xmlValidateNCName(xstr(tag), 0) != 0)
+        return false;
+    seen = tag;
+    return true;
+}
+
+template <typename Tree>
+void Renderer<Tree>::write_declarations()
 {
     if (print_ops_)
         attribute("xmlns:nc", kNetconfNs);
@@ -768,7 +832,8 @@ void Renderer::write_declarations()
         attribute(("xmlns:" + p.second).c_str(), p.first.c_str());
 }
 
-void Renderer::write(const tesk_node_t *node, const char *parent_ns, bool top)
+template <typename Tree>
+void Renderer<Tree>::write(Ref ref, const tesk_node_t *node, const char *parent_ns, bool top)
 {
     out_->start(node->tag);
     if (!same_text(node->ns, parent_ns))
@@ -782,14 +847,15 @@ void Renderer::write(const tesk_node_t *node, const char *parent_ns, bool top)
     }
     if (node->node_flags & NODE_HAS_VALUE)
         write_value(node);
-    for (uint32_t i = 0; node->children && i < node->child_count; i++)
-        write(&node->children[i], node->ns, false);
+    const char *ns = node->ns;
+    tree_.each_child(ref, [&](Ref kid, const tesk_node_t *rec) { write(kid, rec, ns, false); });
     out_->end();
 }
 
 // The one place where a leaf's value is written: an identity with the prefix
 // of its namespace, a float of the model's binary type in that form.
-void Renderer::write_value(const tesk_node_t *node)
+template <typename Tree>
+void Renderer<Tree>::write_value(const tesk_node_t *node)
 {
     const char *value = node->value ? node->value : "";
     if (has_value_ns(node)) {
@@ -801,21 +867,31 @@ void Renderer::write_value(const tesk_node_t *node)
     out_->text(ieeefloat32_text(node, value));
 }
 
-bool Renderer::run(Sink sink, void *arg, std::string *error)
+template <typename Tree>
+bool Renderer<Tree>::run(Sink sink, void *arg, std::string *error)
 {
-    scan();
+    tesk_node_t root_copy;
+    scan(tree_.root, tree_.record(tree_.root, root_copy), true);
     if (error_.empty()) {
         XmlOut out(sink, arg);
         out_ = &out;
-        if (root_->child_count == 1 && root_->children) {
-            write(&root_->children[0], nullptr, true);
+        size_t top_count = 0;
+        Ref top{};
+        tesk_node_t top_copy;
+        tree_.each_child(tree_.root, [&](Ref kid, const tesk_node_t *rec) {
+            top = kid;
+            top_copy = *rec;
+            top_count++;
+        });
+        if (top_count == 1) {
+            write(top, &top_copy, nullptr, true);
         } else {
             // A request that fills both native trees, or a reply with none.
             out.start(kind_ == TESK_TREE_REQUEST ? "native-request" : "data");
             attribute("xmlns", kHostNs);
             write_declarations();
-            for (uint32_t i = 0; root_->children && i < root_->child_count; i++)
-                write(&root_->children[i], kHostNs, false);
+            tree_.each_child(tree_.root,
+                             [&](Ref kid, const tesk_node_t *rec) { write(kid, rec, kHostNs, false); });
             out.end();
         }
         out.flush();
@@ -824,6 +900,27 @@ bool Renderer::run(Sink sink, void *arg, std::string *error)
     if (!error_.empty() && error)
         *error = error_;
     return error_.empty();
+}
+
+// Writes to a file, the tree read as Tree, and flushes.
+template <typename Tree>
+bool write_to(tesk_tree_t *tree, FILE *to, std::string *error)
+{
+    if (!tree) {
+        if (error)
+            *error = "no tree";
+        return false;
+    }
+    auto to_file = [](void *f, const char *bytes, size_t len) {
+        fwrite(bytes, 1, len, static_cast<FILE *>(f));
+    };
+    bool ok = Renderer<Tree>(tree).run(to_file, to, error);
+    if (ok && (fflush(to) != 0 || ferror(to))) {
+        if (error)
+            *error = std::string("cannot write: ") + strerror(errno ? errno : EIO);
+        return false;
+    }
+    return ok;
 }
 
 } // namespace
@@ -968,21 +1065,14 @@ tesk_node_t *document_element(tesk_tree_t *tree)
 
 bool write(tesk_tree_t *tree, FILE *to, std::string *error)
 {
-    if (!tree) {
-        if (error)
-            *error = "no tree";
-        return false;
-    }
-    auto to_file = [](void *f, const char *bytes, size_t len) {
-        fwrite(bytes, 1, len, static_cast<FILE *>(f));
-    };
-    bool ok = Renderer(tree).run(to_file, to, error);
-    if (ok && (fflush(to) != 0 || ferror(to))) {
-        if (error)
-            *error = std::string("cannot write: ") + strerror(errno ? errno : EIO);
-        return false;
-    }
-    return ok;
+    return write_to<LaidOutTree>(tree, to, error);
+}
+
+bool write_built(tesk_tree_t *tree, FILE *to, std::string *error)
+{
+    if (tree && !tesk_tree_built_node(tree, 0, nullptr, nullptr, nullptr))
+        return write(tree, to, error); // sealed: only its layout is left
+    return write_to<BuiltTree>(tree, to, error);
 }
 
 std::string render(tesk_tree_t *tree, std::string *error)
@@ -996,7 +1086,7 @@ std::string render(tesk_tree_t *tree, std::string *error)
     auto to_string = [](void *s, const char *bytes, size_t len) {
         static_cast<std::string *>(s)->append(bytes, len);
     };
-    if (!Renderer(tree).run(to_string, &out, error))
+    if (!Renderer<LaidOutTree>(tree).run(to_string, &out, error))
         out.clear();
     return out;
 }

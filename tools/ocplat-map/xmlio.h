@@ -89,6 +89,10 @@ tesk_node_t *document_element(tesk_tree_t *tree);
 // (a tag that is no XML name, say: then nothing is written) or a failed write.
 bool write(tesk_tree_t *tree, FILE *to, std::string *error = nullptr);
 
+// The same bytes from a tree not yet finalized, read from what was built:
+// no layout of it is made. A sealed tree is written from its layout.
+bool write_built(tesk_tree_t *tree, FILE *to, std::string *error = nullptr);
+
 // The same XML as a string; empty on failure, with the reason in *error.
 std::string render(tesk_tree_t *tree, std::string *error = nullptr);
 

@@ -65,11 +65,22 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
                                  const char *ns, const char *value);
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree);
 /* Finalizes the tree for good, as tesk_tree_finalize does, and frees what only
- * building needs (about half of an input tree). Afterwards the tree takes adds
+ * building needs (about a third of an input tree). Afterwards the tree takes adds
  * only below its finalized nodes, by relative paths: tesk_tree_add_child,
  * absolute path adds and tesk_map_search_or_add_list are refused, and
  * finalizing again returns the root as it is. */
 tesk_node_t *tesk_tree_seal(tesk_tree_t *tree);
+
+/* Reading a tree as it is being built, without laying it out: its nodes by
+ * number, the root being 0, each child after its parent. For node number
+ * `node`, *record (when not NULL) gets its record as finalizing would lay it
+ * out, but without children (children NULL, child_count 0), *first_child and
+ * *next_sibling the numbers of its first child and next sibling in insertion
+ * order, TESK_TREE_NO_NODE for none. False, and nothing set, for a sealed
+ * tree or a number out of range. */
+#define TESK_TREE_NO_NODE 0xffffffffu
+int tesk_tree_built_node(const tesk_tree_t *tree, uint32_t node, tesk_node_t *record,
+                         uint32_t *first_child, uint32_t *next_sibling);
 
 /* Number of nodes in the tree (root excluded). */
 size_t tesk_tree_node_count(const tesk_tree_t *tree);
