@@ -37,6 +37,20 @@ struct tesk_fw_state {
     };
     static constexpr size_t kFoundSlots = 256;
     Found found[kFoundSlots];
+    // Lookups answered since the current entries last changed (their
+    // number of changes is `entries`) and no layout has changed (`epoch`),
+    // by the addresses of their texts: path, further tags, leaf, then NULL.
+    // Kept only when every text is a literal, so that the same addresses
+    // are the same question.
+    struct Answer {
+        uint64_t entries = 0;
+        uint64_t epoch = 0;
+        const char *texts[4] = {};
+        const tesk_node_t *found = nullptr;
+    };
+    static constexpr size_t kAnswerSlots = 64;
+    Answer answers[kAnswerSlots];
+    uint64_t entries = 1;
 
     std::vector<Level> hierarchy;
     size_t hierarchy_faults = 0;
@@ -132,26 +146,19 @@ const tesk_fw_state::Current *current_for(const tesk_fw_state &fw, std::string_v
 }
 
 // Resolves path, then each of the further tags, then leaf, below the current
-// entry; the first child of a tag is taken at each step.
-uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
-                std::initializer_list<const char *> further, const char *leaf,
-                const char **value)
+// entry; the first child of a tag is taken at each step. NULL: not there.
+const tesk_node_t *resolve(tesk_fw_state &fw, const char *path,
+                           std::initializer_list<const char *> further, const char *leaf)
 {
-    uint32_t rc = 0;
-    if (call.refused(usable(ctx) && path && leaf && value, &rc))
-        return call.end(rc);
-    for (const char *tag : further)
-        if (!tag)
-            return call.end(TESK_RC_BAD_ARGS);
     std::string_view p(path);
-    const tesk_fw_state::Current *cur = current_for(*ctx->fw, p);
+    const tesk_fw_state::Current *cur = current_for(fw, p);
     if (!cur)
-        return call.end(TESK_RC_NOT_FOUND);
+        return nullptr;
     const tesk_node_t *children = cur->children;
     uint32_t count = cur->child_count;
     const tesk_node_t *found = nullptr;
     auto descend = [&](std::string_view tag) {
-        found = child_by_tag(*ctx->fw, children, count, tag);
+        found = child_by_tag(fw, children, count, tag);
         if (!found)
             return false;
         children = found->children;
@@ -162,8 +169,49 @@ uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
     for (const char *tag : further)
         ok = ok && each_tag(tag, descend);
     found = nullptr;
-    ok = ok && each_tag(leaf, descend) && found;
-    if (!ok)
+    return ok && each_tag(leaf, descend) ? found : nullptr;
+}
+
+// The slot of the answer to a lookup of these texts (NULL after the last).
+tesk_fw_state::Answer &answer_slot(tesk_fw_state &fw, const char *const (&texts)[4])
+{
+    uint64_t at = 0;
+    for (const char *t : texts)
+        at = at * 31 + (uintptr_t)t;
+    return fw.answers[tesk::hash_mix((uint32_t)at, at >> 32) % tesk_fw_state::kAnswerSlots];
+}
+
+// Resolves path, then each of the further tags, then leaf, through the
+// answers kept.
+uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
+                std::initializer_list<const char *> further, const char *leaf,
+                const char **value)
+{
+    uint32_t rc = 0;
+    if (call.refused(usable(ctx) && path && leaf && value, &rc))
+        return call.end(rc);
+    for (const char *tag : further)
+        if (!tag)
+            return call.end(TESK_RC_BAD_ARGS);
+    tesk_fw_state &fw = *ctx->fw;
+    const char *texts[4] = {path};
+    size_t ntexts = 1;
+    for (const char *tag : further)
+        texts[ntexts++] = tag;
+    texts[ntexts] = leaf;
+    tesk_fw_state::Answer &a = answer_slot(fw, texts);
+    const tesk_node_t *found;
+    if (a.entries == fw.entries && a.epoch == tesk::g_layout_epoch &&
+        std::equal(texts, texts + 4, a.texts)) {
+        found = a.found;
+    } else {
+        found = resolve(fw, path, further, leaf);
+        if (std::all_of(texts, texts + ntexts + 1,
+                        [](const char *t) { return tesk::is_literal(t, strlen(t)); }))
+            a = {fw.entries, tesk::g_layout_epoch, {texts[0], texts[1], texts[2], texts[3]},
+                 found};
+    }
+    if (!found)
         return call.end(TESK_RC_NOT_FOUND);
     *value = found->value;
     call.text("value", found->value);
@@ -200,6 +248,7 @@ void tesk_ctx_init(tesk_map_ctx_t *ctx, tesk_request_t *request)
     if (!ctx)
         return;
     memset(ctx, 0, sizeof *ctx);
+    tesk::literals_refresh();
     ctx->request = request;
     ctx->error_log_filter = &g_error_filter;
     ctx->trace_log_filter = &g_trace_filter;
@@ -355,6 +404,7 @@ uint32_t tesk_map_update_current_list_node(tesk_map_ctx_t *ctx, const char *list
     cur->node = node;
     cur->children = node->children;
     cur->child_count = node->child_count;
+    fw.entries++;
     return call.end(0);
 }
 

@@ -188,6 +188,7 @@ struct tesk_tree {
     struct Recent {
         const char *at = nullptr;
         uint32_t path = kNone;
+        bool literal = false; // the text at `at` cannot have changed
     } recent[kRecentPaths];
     std::vector<ResolvedPath> paths;
     std::vector<uint32_t> path_order; // each path's steps, root first
@@ -209,16 +210,22 @@ struct tesk_tree {
     size_t view_extra = 0;
     size_t view_bytes = 0;
     const char *last_ns = nullptr;
+    const char *last_ns_literal = nullptr;
 
     const char *text_of(uint32_t id) const { return id == kNone ? nullptr : texts[id].text; }
 
+    // The interned namespace last asked for, and the caller's text of it when
+    // that is a literal, which the next call mostly passes again.
     const char *intern_ns(const char *ns)
     {
         if (!ns)
             return nullptr;
-        if (last_ns && strcmp(last_ns, ns) == 0)
+        if (ns == last_ns_literal)
             return last_ns;
-        return last_ns = texts[texts.add(arena, ns)].text;
+        if (!last_ns || strcmp(last_ns, ns) != 0)
+            last_ns = texts[texts.add(arena, ns)].text;
+        last_ns_literal = tesk::is_literal(ns, strlen(last_ns)) ? ns : nullptr;
+        return last_ns;
     }
 
     bool is_build_node(const tesk_node_t *n) const
@@ -261,6 +268,53 @@ struct tesk_tree {
     }
 
     uint32_t tag_id(std::string_view tag) { return texts.add(arena, tag); }
+
+    // A list path as search_or_add_list takes it: the path above its last
+    // tag (kNone: the root) and that tag. Kept by the address of a literal
+    // text, which callers pass again for every entry.
+    struct ListAt {
+        const char *at = nullptr;
+        uint32_t above = kNone; // in paths
+        uint32_t tag = kNone;
+        uint32_t key_tag = kNone; // of the last call's key tag, at key_at
+        const char *key_at = nullptr;
+    };
+    static constexpr size_t kListAts = 16;
+    ListAt list_ats[kListAts];
+
+    // The list path at `at`, which is valid; remembered as a list path.
+    bool known_list_at(const char *at) const
+    {
+        const ListAt &l = list_ats[((uintptr_t)at >> 3) % kListAts];
+        return l.at == at;
+    }
+
+    ListAt &list_at(const char *at)
+    {
+        ListAt &l = list_ats[((uintptr_t)at >> 3) % kListAts];
+        if (l.at == at)
+            return l;
+        std::string_view path(at);
+        size_t slash = path.rfind('/');
+        uint32_t above = slash == 0 ? kNone : (uint32_t)(path_record(path.substr(0, slash)) - paths.data());
+        uint32_t tag = tag_id(path.substr(slash + 1));
+        remember_list_path(path);
+        l = ListAt{tesk::is_literal(at, path.size()) ? at : nullptr, above, tag};
+        return l;
+    }
+
+    // The id of a key tag given with the list path l.
+    uint32_t key_tag_id(ListAt &l, const char *key_tag)
+    {
+        if (l.at && key_tag == l.key_at)
+            return l.key_tag;
+        uint32_t id = tag_id(key_tag);
+        if (tesk::is_literal(key_tag, strlen(key_tag))) {
+            l.key_at = key_tag;
+            l.key_tag = id;
+        }
+        return id;
+    }
 
     // By the tag's text: a node with few groups compares their tags, which
     // needs no hash of the text.
@@ -510,6 +564,8 @@ struct tesk_tree {
         if (r.at != at)
             return nullptr;
         ResolvedPath &p = paths[r.path];
+        if (r.literal)
+            return &p;
         return strncmp(p.text, at, p.len) == 0 && at[p.len] == '\0' ? &p : nullptr;
     }
 
@@ -520,7 +576,8 @@ struct tesk_tree {
             return p;
         ResolvedPath *p = path_record(std::string_view(at));
         if (p)
-            recent[((uintptr_t)at >> 3) % kRecentPaths] = {at, (uint32_t)(p - paths.data())};
+            recent[((uintptr_t)at >> 3) % kRecentPaths] = {at, (uint32_t)(p - paths.data()),
+                                                           tesk::is_literal(at, p->len)};
         return p;
     }
 
@@ -595,6 +652,10 @@ struct tesk_tree {
     {
         Node &n = nodes[idx];
         const char *old = n.rec.value;
+        // The same text again (a key its entry was made with, mostly): the
+        // copy there stands, and so does its place in the key index.
+        if (old && value && strcmp(old, value) == 0)
+            return;
         set_value(n.rec, value);
         if (n.rec.value == old || n.parent == kNone)
             return;
@@ -610,12 +671,12 @@ struct tesk_tree {
         add_key(set, n.rec.value, n.parent);
     }
 
-    void set_key_tag(uint32_t list, std::string_view key_tag)
+    void set_key_tag(uint32_t list, uint32_t key_tag)
     {
         List &l = lists[list];
-        if (texts[l.key_tag].view() == key_tag)
+        if (l.key_tag == key_tag)
             return;
-        l.key_tag = tag_id(key_tag);
+        l.key_tag = key_tag;
         l.key_set = key_sets++;
         for (uint32_t e = l.first; e != kNone; e = nodes[e].next_entry)
             index_entry(list, e);
@@ -643,6 +704,7 @@ struct tesk_tree {
         parent->child_count = count + 1;
         parent->node_flags = (parent->node_flags | NODE_CHILDREN_VALID) & ~NODE_IS_LEAF;
         view.push_back(std::move(grown));
+        tesk::g_layout_epoch++;
         view_extra++;
         view_bytes += (count + 1) * sizeof(tesk_node_t);
         return &child;
@@ -730,12 +792,18 @@ struct tesk_tree {
         group_slot_store = {};
         for (Recent &r : recent)
             r = Recent{};
+        for (ListAt &l : list_ats)
+            l = ListAt{};
         build_arena.release();
         return &sealed_root;
     }
 
     tesk_node_t *root() { return sealed ? &sealed_root : &nodes[0].rec; }
 };
+
+namespace tesk {
+uint64_t g_layout_epoch = 0;
+} // namespace tesk
 
 namespace {
 
@@ -789,11 +857,13 @@ extern "C" {
 
 tesk_tree_t *tesk_tree_new(tesk_tree_kind_t kind)
 {
+    tesk::literals_refresh();
     return new tesk_tree(kind);
 }
 
 void tesk_tree_free(tesk_tree_t *tree)
 {
+    tesk::g_layout_epoch++;
     delete tree;
 }
 
@@ -825,11 +895,13 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
 
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
 {
+    tesk::g_layout_epoch++;
     return !tree ? nullptr : tree->sealed ? &tree->sealed_root : tree->finalize();
 }
 
 tesk_node_t *tesk_tree_seal(tesk_tree_t *tree)
 {
+    tesk::g_layout_epoch++;
     return tree ? tree->seal() : nullptr;
 }
 
@@ -884,27 +956,23 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
     if (call.refused(ctx && out && out->owner && !out->owner->sealed && (key_tag || !key_value),
                      &rc))
         return call.end(rc);
-    if (!list_path || !valid_path(list_path, true))
-        return call.end(TESK_RC_BAD_PATH);
     tesk_tree *t = out->owner;
-    std::string_view path(list_path);
-    size_t slash = path.rfind('/');
-    std::string_view above = path.substr(0, slash);
-    uint32_t parent = slash == 0 ? 0 : t->resolve(*t->path_record(above), ns, false);
-    std::string_view tag = path.substr(slash + 1);
-    t->remember_list_path(path);
-    uint32_t list = t->list_group(parent, t->tag_id(tag));
+    if (!list_path || (!t->known_list_at(list_path) && !valid_path(list_path, true)))
+        return call.end(TESK_RC_BAD_PATH);
+    tesk_tree::ListAt &at = t->list_at(list_path);
+    uint32_t parent = at.above == kNone ? 0 : t->resolve(t->paths[at.above], ns, false);
+    uint32_t list = t->list_group(parent, at.tag);
     uint32_t entry = kNone;
     bool found = false;
     if (key_value) {
-        t->set_key_tag(list, key_tag);
+        uint32_t key_id = t->key_tag_id(at, key_tag);
+        t->set_key_tag(list, key_id);
         KeySlot *k = t->find_key(t->lists[list].key_set, key_value);
         found = k != nullptr;
         if (found) {
             entry = k->entry;
         } else {
             entry = t->new_entry(parent, list, ns);
-            uint32_t key_id = t->tag_id(key_tag);
             uint32_t key = t->new_node(entry, key_id, ns);
             t->add_group(entry, key_id, key);
             t->set_build_value(key, key_value);
