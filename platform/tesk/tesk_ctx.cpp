@@ -37,16 +37,29 @@ struct tesk_fw_state {
     };
     static constexpr size_t kFoundSlots = 256;
     Found found[kFoundSlots];
-    // Lookups answered since the current entries last changed (their
-    // number of changes is `entries`) and no layout has changed (`epoch`),
-    // by the addresses of their texts: path, further tags, leaf, then NULL.
-    // Kept only when every text is a literal, so that the same addresses
-    // are the same question.
+    // Lookups asked before, by the addresses of their texts (path, further
+    // tags, leaf, then NULL), kept only when every text is a literal, so
+    // that the same addresses are the same question. The answer stands while
+    // the current entries have not changed since (`entries` counts their
+    // changes) nor any layout (`epoch`). The route it took, from the current
+    // entry it started from (while no list path is recorded anew) through
+    // the index and tag of the child taken at each step, is mostly the route
+    // of the same question in the next entry of the same shape.
+    static constexpr size_t kRouteSteps = 8;
+    struct Route {
+        uint32_t current = 0; // in `current`, while it has `currents` entries
+        size_t currents = 0;
+        const tesk_tree_t *tree = nullptr; // whose records it went through; NULL: none
+        uint32_t steps = 0;
+        uint32_t index[kRouteSteps];
+        const char *tag[kRouteSteps]; // the tree's text of the tag
+    };
     struct Answer {
         uint64_t entries = 0;
         uint64_t epoch = 0;
         const char *texts[4] = {};
         const tesk_node_t *found = nullptr;
+        Route route;
     };
     static constexpr size_t kAnswerSlots = 64;
     Answer answers[kAnswerSlots];
@@ -148,19 +161,29 @@ const tesk_fw_state::Current *current_for(const tesk_fw_state &fw, std::string_v
 // Resolves path, then each of the further tags, then leaf, below the current
 // entry; the first child of a tag is taken at each step. NULL: not there.
 const tesk_node_t *resolve(tesk_fw_state &fw, const char *path,
-                           std::initializer_list<const char *> further, const char *leaf)
+                           std::initializer_list<const char *> further, const char *leaf,
+                           tesk_fw_state::Route *route)
 {
     std::string_view p(path);
     const tesk_fw_state::Current *cur = current_for(fw, p);
     if (!cur)
         return nullptr;
+    *route = {(uint32_t)(cur - fw.current.data()), fw.current.size(), nullptr, 0, {}, {}};
     const tesk_node_t *children = cur->children;
     uint32_t count = cur->child_count;
     const tesk_node_t *found = nullptr;
+    bool routed = true; // every child taken is a tree's record, and there are few
     auto descend = [&](std::string_view tag) {
         found = child_by_tag(fw, children, count, tag);
         if (!found)
             return false;
+        routed = routed && found->owner && (!route->tree || route->tree == found->owner) &&
+                 route->steps < tesk_fw_state::kRouteSteps;
+        if (routed) {
+            route->tree = found->owner;
+            route->index[route->steps] = (uint32_t)(found - children);
+            route->tag[route->steps++] = found->tag;
+        }
         children = found->children;
         count = found->child_count;
         return true;
@@ -169,7 +192,39 @@ const tesk_node_t *resolve(tesk_fw_state &fw, const char *path,
     for (const char *tag : further)
         ok = ok && each_tag(tag, descend);
     found = nullptr;
-    return ok && each_tag(leaf, descend) ? found : nullptr;
+    ok = ok && each_tag(leaf, descend) && found;
+    if (!ok || !routed)
+        route->tree = nullptr;
+    return ok ? found : nullptr;
+}
+
+// The route taken again from the current entry it started from, as long as
+// it leads where a resolve would: at each step the child at its index has
+// its tag and is the first with it. Within one tree a tag is one text, so
+// its records are told apart by the address of their tag alone. NULL: the
+// route does not hold.
+const tesk_node_t *follow(const tesk_fw_state &fw, const tesk_fw_state::Route &r)
+{
+    if (!r.tree || r.currents != fw.current.size())
+        return nullptr;
+    const tesk_fw_state::Current &cur = fw.current[r.current];
+    const tesk_node_t *children = cur.children;
+    uint32_t count = cur.child_count;
+    const tesk_node_t *found = nullptr;
+    for (uint32_t s = 0; s < r.steps; s++) {
+        uint32_t at = r.index[s];
+        if (!children || at >= count)
+            return nullptr;
+        for (uint32_t i = 0; i < at; i++)
+            if (children[i].owner != r.tree || children[i].tag == r.tag[s])
+                return nullptr;
+        found = &children[at];
+        if (found->owner != r.tree || found->tag != r.tag[s])
+            return nullptr;
+        children = found->children;
+        count = found->child_count;
+    }
+    return found;
 }
 
 // The slot of the answer to a lookup of these texts (NULL after the last).
@@ -201,15 +256,19 @@ uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
     texts[ntexts] = leaf;
     tesk_fw_state::Answer &a = answer_slot(fw, texts);
     const tesk_node_t *found;
-    if (a.entries == fw.entries && a.epoch == tesk::g_layout_epoch &&
-        std::equal(texts, texts + 4, a.texts)) {
+    bool asked = a.epoch == tesk::g_layout_epoch && std::equal(texts, texts + 4, a.texts);
+    if (asked && a.entries == fw.entries) {
         found = a.found;
+    } else if (asked && (found = follow(fw, a.route))) {
+        a.entries = fw.entries;
+        a.found = found;
     } else {
-        found = resolve(fw, path, further, leaf);
+        tesk_fw_state::Route route;
+        found = resolve(fw, path, further, leaf, &route);
         if (std::all_of(texts, texts + ntexts + 1,
                         [](const char *t) { return tesk::is_literal(t, strlen(t)); }))
             a = {fw.entries, tesk::g_layout_epoch, {texts[0], texts[1], texts[2], texts[3]},
-                 found};
+                 found, route};
     }
     if (!found)
         return call.end(TESK_RC_NOT_FOUND);
