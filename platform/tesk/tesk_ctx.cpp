@@ -61,7 +61,7 @@ struct tesk_fw_state {
         const tesk_node_t *found = nullptr;
         Route route;
     };
-    static constexpr size_t kAnswerSlots = 64;
+    static constexpr size_t kAnswerSlots = 256;
     Answer answers[kAnswerSlots];
     uint64_t entries = 1;
 
@@ -91,6 +91,8 @@ bool node_call_refused(tesk::Call &call, const tesk_map_ctx_t *ctx, const tesk_n
     call.text("tag", node ? node->tag : nullptr, true);
     return call.refused(usable(ctx) && node, rc);
 }
+
+constexpr uint32_t kNoIndex = UINT32_MAX;
 
 // Splits "a/b//c" into its non-empty tags.
 template <typename Fn>
@@ -198,33 +200,50 @@ const tesk_node_t *resolve(tesk_fw_state &fw, const char *path,
     return ok ? found : nullptr;
 }
 
-// The route taken again from the current entry it started from, as long as
-// it leads where a resolve would: at each step the child at its index has
-// its tag and is the first with it. Within one tree a tag is one text, so
-// its records are told apart by the address of their tag alone. NULL: the
-// route does not hold.
-const tesk_node_t *follow(const tesk_fw_state &fw, const tesk_fw_state::Route &r)
+// The route taken again from the current entry it started from: at each
+// step the first child with the step's tag, looked for at the index it had
+// before, then from the start. Within one tree a tag is one text, so its
+// records are told apart by the address of their tag alone: while every
+// child looked at is the route's tree's, the route tells where the lookup
+// leads, or that it leads nowhere (*found NULL). False: it cannot tell.
+bool follow(const tesk_fw_state &fw, tesk_fw_state::Route &r, const tesk_node_t **found)
 {
     if (!r.tree || r.currents != fw.current.size())
-        return nullptr;
+        return false;
     const tesk_fw_state::Current &cur = fw.current[r.current];
     const tesk_node_t *children = cur.children;
     uint32_t count = cur.child_count;
-    const tesk_node_t *found = nullptr;
+    *found = nullptr;
     for (uint32_t s = 0; s < r.steps; s++) {
+        const char *tag = r.tag[s];
         uint32_t at = r.index[s];
-        if (!children || at >= count)
-            return nullptr;
-        for (uint32_t i = 0; i < at; i++)
-            if (children[i].owner != r.tree || children[i].tag == r.tag[s])
-                return nullptr;
-        found = &children[at];
-        if (found->owner != r.tree || found->tag != r.tag[s])
-            return nullptr;
-        children = found->children;
-        count = found->child_count;
+        if (!children)
+            count = 0;
+        if (at < count && children[at].tag == tag && children[at].owner == r.tree) {
+            // The first with it, when no child before it has it.
+            for (uint32_t i = 0; i < at && at != kNoIndex; i++)
+                if (children[i].owner != r.tree)
+                    return false;
+                else if (children[i].tag == tag)
+                    at = i;
+        } else {
+            at = kNoIndex;
+            for (uint32_t i = 0; i < count && at == kNoIndex; i++)
+                if (children[i].owner != r.tree)
+                    return false;
+                else if (children[i].tag == tag)
+                    at = i;
+            if (at == kNoIndex) {
+                *found = nullptr; // no child has it
+                return true;
+            }
+            r.index[s] = at;
+        }
+        *found = &children[at];
+        children = (*found)->children;
+        count = (*found)->child_count;
     }
-    return found;
+    return true;
 }
 
 // The slot of the answer to a lookup of these texts (NULL after the last).
@@ -259,16 +278,26 @@ uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
     bool asked = a.epoch == tesk::g_layout_epoch && std::equal(texts, texts + 4, a.texts);
     if (asked && a.entries == fw.entries) {
         found = a.found;
-    } else if (asked && (found = follow(fw, a.route))) {
+    } else if (asked && follow(fw, a.route, &found)) {
         a.entries = fw.entries;
         a.found = found;
     } else {
         tesk_fw_state::Route route;
         found = resolve(fw, path, further, leaf, &route);
-        if (std::all_of(texts, texts + ntexts + 1,
-                        [](const char *t) { return tesk::is_literal(t, strlen(t)); }))
-            a = {fw.entries, tesk::g_layout_epoch, {texts[0], texts[1], texts[2], texts[3]},
-                 found, route};
+        if (!asked && std::all_of(texts, texts + ntexts + 1, [](const char *t) {
+                return tesk::is_literal(t, strlen(t));
+            })) {
+            a = {};
+            a.epoch = tesk::g_layout_epoch;
+            std::copy(texts, texts + 4, a.texts);
+            asked = true;
+        }
+        if (asked) {
+            a.entries = fw.entries;
+            a.found = found;
+            if (route.tree)
+                a.route = route;
+        }
     }
     if (!found)
         return call.end(TESK_RC_NOT_FOUND);
