@@ -643,8 +643,19 @@ TEST_F(Standin, StrdupCopiesAreLabelledUntilFreed)
     EXPECT_STREQ("x", tesk_strdup_owner(b));
     EXPECT_EQ(nullptr, tesk_strdup_owner("state"));
     EXPECT_EQ(2u, tesk_strdup_live());
+    // Copies made after a question, and an owner text changed in place.
+    char owner[8] = "one";
+    char *c = tesk_strdup("c", owner);
+    strcpy(owner, "two");
+    char *d = tesk_strdup("d", owner);
+    char *e = tesk_strdup("e", "TESK MAP");
+    EXPECT_STREQ("one", tesk_strdup_owner(c));
+    EXPECT_STREQ("two", tesk_strdup_owner(d));
+    EXPECT_STREQ("TESK MAP", tesk_strdup_owner(e));
+    EXPECT_STREQ("x", tesk_strdup_owner(b));
     tesk_strdup_free_all();
     EXPECT_EQ(0u, tesk_strdup_live());
+    EXPECT_EQ(nullptr, tesk_strdup_owner(a));
 }
 
 TEST_F(Standin, BoundedCopiesAlwaysTerminate)
