@@ -473,26 +473,35 @@ struct tesk_tree {
         return s->is_list;
     }
 
+    // *list: the list the node reached is an entry of, kNone for a single
+    // node; known here without reading the node, which is mostly new.
     uint32_t step(uint32_t parent, uint32_t tag, std::string_view prefix, const char *ns,
-                  bool new_instance, PathStep *s = nullptr)
+                  bool new_instance, PathStep *s = nullptr, uint32_t *list = nullptr)
     {
+        uint32_t in = kNone;
+        uint32_t idx = kNone;
+        Group *g = new_instance ? nullptr : find_group(parent, tag);
         if (new_instance) {
             remember_list_path(prefix);
-            return new_entry(parent, list_group(parent, tag), ns);
-        }
-        Group *g = find_group(parent, tag);
-        if (!g) {
-            if (step_is_list(s, prefix))
-                return new_entry(parent, list_group(parent, tag), ns);
-            uint32_t idx = new_node(parent, tag, ns);
+            in = list_group(parent, tag);
+            idx = new_entry(parent, in, ns);
+        } else if (!g && step_is_list(s, prefix)) {
+            in = list_group(parent, tag);
+            idx = new_entry(parent, in, ns);
+        } else if (!g) {
+            idx = new_node(parent, tag, ns);
             add_group(parent, tag, idx);
-            return idx;
+        } else if (!(g->ref & kListRef)) {
+            idx = g->ref;
+        } else {
+            in = g->ref & ~kListRef;
+            idx = lists[in].current;
+            if (idx == kNone)
+                idx = new_entry(parent, in, ns);
         }
-        if (!(g->ref & kListRef))
-            return g->ref;
-        uint32_t list = g->ref & ~kListRef;
-        uint32_t cur = lists[list].current;
-        return cur != kNone ? cur : new_entry(parent, list, ns);
+        if (list)
+            *list = in;
+        return idx;
     }
 
     // Walks the tags of full from offset pos below cur.
@@ -607,9 +616,9 @@ struct tesk_tree {
                 continue;
             }
             s.below = cur;
-            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last, &s);
+            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last, &s,
+                       &s.list);
             s.node = cur;
-            s.list = nodes[cur].list;
             s.shape = shape;
         }
         return cur;
