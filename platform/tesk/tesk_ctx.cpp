@@ -61,7 +61,7 @@ struct tesk_fw_state {
         const tesk_node_t *found = nullptr;
         Route route;
     };
-    static constexpr size_t kAnswerSlots = 256;
+    static constexpr size_t kAnswerSlots = 64;
     Answer answers[kAnswerSlots];
     uint64_t entries = 1;
 

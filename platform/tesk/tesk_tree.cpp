@@ -209,24 +209,35 @@ struct tesk_tree {
     std::vector<std::unique_ptr<tesk_node_t[]>> view;
     size_t view_extra = 0;
     size_t view_bytes = 0;
-    const char *last_ns = nullptr;
-    const char *last_ns_literal = nullptr;
 
     const char *text_of(uint32_t id) const { return id == kNone ? nullptr : texts[id].text; }
 
-    // The interned namespace last asked for, and the caller's text of it when
-    // that is a literal, which the next call mostly passes again.
+    // Interned namespaces by the address of a literal text of them: callers
+    // pass a few, again and again.
+    static constexpr size_t kNsSlots = 8;
+    struct NsSlot {
+        const char *at = nullptr;
+        const char *ns = nullptr;
+    } ns_slots[kNsSlots];
+
     const char *intern_ns(const char *ns)
     {
         if (!ns)
             return nullptr;
-        if (ns == last_ns_literal)
-            return last_ns;
+        const NsSlot &slot = ns_slots[((uintptr_t)ns >> 3) % kNsSlots];
+        return slot.at == ns ? slot.ns : intern_ns_anew(ns);
+    }
+
+    // Other texts are mostly the one before (a loader's, say).
+    __attribute__((noinline)) const char *intern_ns_anew(const char *ns)
+    {
         if (!last_ns || strcmp(last_ns, ns) != 0)
             last_ns = texts[texts.add(arena, ns)].text;
-        last_ns_literal = tesk::is_literal(ns, strlen(last_ns)) ? ns : nullptr;
+        if (tesk::is_literal(ns, strlen(last_ns)))
+            ns_slots[((uintptr_t)ns >> 3) % kNsSlots] = {ns, last_ns};
         return last_ns;
     }
+    const char *last_ns = nullptr;
 
     bool is_build_node(const tesk_node_t *n) const
     {
@@ -249,6 +260,11 @@ struct tesk_tree {
     {
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
+        // A tree grows into memory not touched yet: the records a few nodes
+        // on are fetched while this one is filled. Only an address is formed.
+        const char *ahead = (const char *)&n + 4 * sizeof(Node);
+        for (size_t line = 0; line < sizeof(Node); line += 64)
+            __builtin_prefetch(ahead + line, 1);
         n.rec.tag = text_of(tag);
         n.rec.ns = intern_ns(ns);
         n.rec.edit_op = EDIT_MERGE;
