@@ -246,13 +246,21 @@ bool follow(const tesk_fw_state &fw, tesk_fw_state::Route &r, const tesk_node_t 
     return true;
 }
 
-// The slot of the answer to a lookup of these texts (NULL after the last).
+// The slot of the answer to a lookup of these texts (NULL after the last):
+// of the two a question may take, the one that holds it, or else the one
+// answered longer ago.
 tesk_fw_state::Answer &answer_slot(tesk_fw_state &fw, const char *const (&texts)[4])
 {
     uint64_t at = 0;
     for (const char *t : texts)
         at = at * 31 + (uintptr_t)t;
-    return fw.answers[tesk::hash_mix((uint32_t)at, at >> 32) % tesk_fw_state::kAnswerSlots];
+    size_t i = tesk::hash_mix((uint32_t)at, at >> 32) % tesk_fw_state::kAnswerSlots;
+    tesk_fw_state::Answer &a = fw.answers[i], &b = fw.answers[i ^ 1];
+    if (std::equal(texts, texts + 4, a.texts))
+        return a;
+    if (std::equal(texts, texts + 4, b.texts))
+        return b;
+    return a.entries <= b.entries ? a : b;
 }
 
 // Resolves path, then each of the further tags, then leaf, through the
