@@ -260,11 +260,6 @@ struct tesk_tree {
     {
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
-        // A tree grows into memory not touched yet: the records a few nodes
-        // on are fetched while this one is filled. Only an address is formed.
-        const char *ahead = (const char *)&n + 4 * sizeof(Node);
-        for (size_t line = 0; line < sizeof(Node); line += 64)
-            __builtin_prefetch(ahead + line, 1);
         n.rec.tag = text_of(tag);
         n.rec.ns = intern_ns(ns);
         n.rec.edit_op = EDIT_MERGE;
