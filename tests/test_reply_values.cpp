@@ -429,6 +429,8 @@ TEST(ReplyValues, SensorReadings)
          {{"state/used-power", "0"}, {"power-supply/state/output-power", "0.000000"}}},
         {"watts, negative below half a millionth", 5, "watts", "-0.0000004", "Output Power",
          {{"state/used-power", "0"}, {"power-supply/state/output-power", "-0.000000"}}},
+        {"watts, negative", 5, "watts", "-7.9", "Output Power",
+         {{"state/used-power", "-7"}, {"power-supply/state/output-power", "-7.900000"}}},
         {"watts, large", 5, "watts", "2000000000", "Output Power",
          {{"state/used-power", "2000000000"},
           {"power-supply/state/output-power", "2000000000.000000"}}},

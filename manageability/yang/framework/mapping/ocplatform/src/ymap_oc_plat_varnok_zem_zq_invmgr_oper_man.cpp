@@ -532,7 +532,18 @@ bool int_text(float f, reading_text text)
         text[0] = '\0';
         return false;
     }
-    snprintf(text, READING_LEN, "%d", (int)f);
+    int64_t whole = (int)f;
+    uint64_t magnitude = (uint64_t)(whole < 0 ? -whole : whole);
+    char digits[READING_LEN];
+    char *end = digits + sizeof digits, *p = end;
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (whole < 0)
+        *--p = '-';
+    memcpy(text, p, (size_t)(end - p));
+    text[end - p] = '\0';
     return true;
 }
 
