@@ -403,6 +403,109 @@ TEST_F(Standin, LookupTakesTheLongestCurrentListAndSeesHiddenChildren)
                                                         "name", &text));
 }
 
+// Entries of different shapes, asked the same questions in turn: each answer
+// is the current entry's, wherever its tags sit and whatever was asked before.
+TEST_F(Standin, LookupsAskedAgainAnswerForEachEntry)
+{
+    Tree in(TESK_TREE_INPUT);
+    tesk_node_t *inv = tesk_tree_add_child(in.t, nullptr, "inventory", kNs, nullptr);
+    tesk_node_t *ents = tesk_tree_add_child(in.t, inv, "entities", kNs, nullptr);
+    // Each entity's attributes: its bags of leaves, "-" a bag without them.
+    const std::vector<std::vector<std::string>> shapes = {
+        {"inv-basic-bag:composite-class-code=1"},
+        {"threshold:x=0", "inv-basic-bag:model-name=m,composite-class-code=2"},
+        {"inv-basic-bag:model-name=m"},
+        {"inv-basic-bag:composite-class-code=4a,composite-class-code=4b",
+         "inv-basic-bag:composite-class-code=4c"},
+        {"threshold:x=0"},
+    };
+    for (const auto &bags : shapes) {
+        tesk_node_t *e = tesk_tree_add_child(in.t, ents, "entity", kNs, nullptr);
+        tesk_node_t *attrs = tesk_tree_add_child(in.t, e, "attributes", kNs, nullptr);
+        for (const std::string &bag : bags) {
+            size_t colon = bag.find(':');
+            tesk_node_t *b =
+                tesk_tree_add_child(in.t, attrs, bag.substr(0, colon).c_str(), kNs, nullptr);
+            std::string leaves = bag.substr(colon + 1) + ",";
+            for (size_t at = 0, comma; (comma = leaves.find(',', at)) != std::string::npos;
+                 at = comma + 1) {
+                std::string leaf = leaves.substr(at, comma - at);
+                size_t eq = leaf.find('=');
+                tesk_tree_add_child(in.t, b, leaf.substr(0, eq).c_str(), kNs,
+                                    leaf.substr(eq + 1).c_str());
+            }
+        }
+    }
+    tesk_tree_finalize(in.t);
+    const char *const expected[] = {"1", "2", nullptr, "4a", nullptr};
+    Ctx c;
+    tesk_node_t *entities = child(child(in.root(), "inventory"), "entities");
+    for (int round = 0; round < 2; round++) {
+        for (int i = round ? 4 : 0; round ? i >= 0 : i < 5; i += round ? -1 : 1) {
+            tesk_map_add_to_node_hierarchy(&c.ctx, &entities->children[i], HIERARCHY_LIST);
+            tesk_map_update_current_list_node(&c.ctx, "/inventory/entities/entity");
+            for (int again = 0; again < 2; again++) {
+                const char *text = "untouched";
+                uint32_t rc = tesk_map_get_node_info_mpls_static(
+                    &c.ctx, "/inventory/entities/entity/attributes", "inv-basic-bag",
+                    "composite-class-code", &text);
+                SCOPED_TRACE(testing::Message() << "round " << round << " entity " << i);
+                EXPECT_EQ(expected[i] ? 0u : TESK_RC_NOT_FOUND, rc);
+                EXPECT_STREQ(expected[i] ? expected[i] : "untouched", text);
+            }
+            tesk_map_remove_from_node_hierarchy(&c.ctx, &entities->children[i]);
+        }
+    }
+
+    // A text the caller changes in place is asked anew.
+    tesk_map_add_to_node_hierarchy(&c.ctx, &entities->children[1], HIERARCHY_LIST);
+    tesk_map_update_current_list_node(&c.ctx, "/inventory/entities/entity");
+    char leaf[32] = "composite-class-code";
+    const char *text = nullptr;
+    tesk_map_get_node_info_mpls_static(&c.ctx, "/inventory/entities/entity/attributes",
+                                       "inv-basic-bag", leaf, &text);
+    EXPECT_STREQ("2", text);
+    strcpy(leaf, "model-name");
+    tesk_map_get_node_info_mpls_static(&c.ctx, "/inventory/entities/entity/attributes",
+                                       "inv-basic-bag", leaf, &text);
+    EXPECT_STREQ("m", text);
+
+    // Records of no tree, the same tags in another order: read by their texts.
+    tesk_node_t leaves[2]{}, bags[2]{}, loose{};
+    leaves[0].tag = "model-name";
+    leaves[1].tag = "composite-class-code";
+    leaves[1].value = "loose";
+    bags[0].tag = "threshold";
+    bags[1].tag = "inv-basic-bag";
+    bags[1].children = leaves;
+    bags[1].child_count = 2;
+    tesk_node_t att{};
+    att.tag = "attributes";
+    att.children = bags;
+    att.child_count = 2;
+    loose.tag = "entity";
+    loose.children = &att;
+    loose.child_count = 1;
+    tesk_map_add_to_node_hierarchy(&c.ctx, &loose, HIERARCHY_LIST);
+    tesk_map_update_current_list_node(&c.ctx, "/inventory/entities/entity");
+    EXPECT_EQ(0u, tesk_map_get_node_info_mpls_static(&c.ctx, "/inventory/entities/entity/attributes",
+                                                     "inv-basic-bag", "composite-class-code",
+                                                     &text));
+    EXPECT_STREQ("loose", text);
+
+    // A child added to a finalized node is found, though nothing else changed.
+    tesk_map_add_to_node_hierarchy(&c.ctx, &entities->children[1], HIERARCHY_LIST);
+    tesk_map_update_current_list_node(&c.ctx, "/inventory/entities/entity");
+    tesk_node_t *attrs = child(&entities->children[1], "attributes");
+    EXPECT_EQ(TESK_RC_NOT_FOUND,
+              tesk_map_get_node_info_mpls_static(&c.ctx, "/inventory/entities/entity/attributes",
+                                                 "threshold", "y", &text));
+    ASSERT_EQ(0u, add(c, child(attrs, "threshold"), "y", "late"));
+    EXPECT_EQ(0u, tesk_map_get_node_info_mpls_static(
+                      &c.ctx, "/inventory/entities/entity/attributes", "threshold", "y", &text));
+    EXPECT_STREQ("late", text);
+}
+
 // ---- hierarchy, output list, itree stack ------------------------------------------
 
 TEST_F(Standin, HierarchyCountsRemovesThatAreNotOnTop)
@@ -540,8 +643,19 @@ TEST_F(Standin, StrdupCopiesAreLabelledUntilFreed)
     EXPECT_STREQ("x", tesk_strdup_owner(b));
     EXPECT_EQ(nullptr, tesk_strdup_owner("state"));
     EXPECT_EQ(2u, tesk_strdup_live());
+    // Copies made after a question, and an owner text changed in place.
+    char owner[8] = "one";
+    char *c = tesk_strdup("c", owner);
+    strcpy(owner, "two");
+    char *d = tesk_strdup("d", owner);
+    char *e = tesk_strdup("e", "TESK MAP");
+    EXPECT_STREQ("one", tesk_strdup_owner(c));
+    EXPECT_STREQ("two", tesk_strdup_owner(d));
+    EXPECT_STREQ("TESK MAP", tesk_strdup_owner(e));
+    EXPECT_STREQ("x", tesk_strdup_owner(b));
     tesk_strdup_free_all();
     EXPECT_EQ(0u, tesk_strdup_live());
+    EXPECT_EQ(nullptr, tesk_strdup_owner(a));
 }
 
 TEST_F(Standin, BoundedCopiesAlwaysTerminate)

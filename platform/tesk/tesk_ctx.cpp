@@ -37,6 +37,33 @@ struct tesk_fw_state {
     };
     static constexpr size_t kFoundSlots = 256;
     Found found[kFoundSlots];
+    // Lookups asked before, by the addresses of their texts (path, further
+    // tags, leaf, then NULL), kept only when every text is a literal, so
+    // that the same addresses are the same question. The answer stands while
+    // the current entries have not changed since (`entries` counts their
+    // changes) nor any layout (`epoch`). The route it took, from the current
+    // entry it started from (while no list path is recorded anew) through
+    // the index and tag of the child taken at each step, is mostly the route
+    // of the same question in the next entry of the same shape.
+    static constexpr size_t kRouteSteps = 8;
+    struct Route {
+        uint32_t current = 0; // in `current`, while it has `currents` entries
+        size_t currents = 0;
+        const tesk_tree_t *tree = nullptr; // whose records it went through; NULL: none
+        uint32_t steps = 0;
+        uint32_t index[kRouteSteps];
+        const char *tag[kRouteSteps]; // the tree's text of the tag
+    };
+    struct Answer {
+        uint64_t entries = 0;
+        uint64_t epoch = 0;
+        const char *texts[4] = {};
+        const tesk_node_t *found = nullptr;
+        Route route;
+    };
+    static constexpr size_t kAnswerSlots = 64;
+    Answer answers[kAnswerSlots];
+    uint64_t entries = 1;
 
     std::vector<Level> hierarchy;
     size_t hierarchy_faults = 0;
@@ -64,6 +91,8 @@ bool node_call_refused(tesk::Call &call, const tesk_map_ctx_t *ctx, const tesk_n
     call.text("tag", node ? node->tag : nullptr, true);
     return call.refused(usable(ctx) && node, rc);
 }
+
+constexpr uint32_t kNoIndex = UINT32_MAX;
 
 // Splits "a/b//c" into its non-empty tags.
 template <typename Fn>
@@ -132,7 +161,110 @@ const tesk_fw_state::Current *current_for(const tesk_fw_state &fw, std::string_v
 }
 
 // Resolves path, then each of the further tags, then leaf, below the current
-// entry; the first child of a tag is taken at each step.
+// entry; the first child of a tag is taken at each step. NULL: not there.
+const tesk_node_t *resolve(tesk_fw_state &fw, const char *path,
+                           std::initializer_list<const char *> further, const char *leaf,
+                           tesk_fw_state::Route *route)
+{
+    std::string_view p(path);
+    const tesk_fw_state::Current *cur = current_for(fw, p);
+    if (!cur)
+        return nullptr;
+    *route = {(uint32_t)(cur - fw.current.data()), fw.current.size(), nullptr, 0, {}, {}};
+    const tesk_node_t *children = cur->children;
+    uint32_t count = cur->child_count;
+    const tesk_node_t *found = nullptr;
+    bool routed = true; // every child taken is a tree's record, and there are few
+    auto descend = [&](std::string_view tag) {
+        found = child_by_tag(fw, children, count, tag);
+        if (!found)
+            return false;
+        routed = routed && found->owner && (!route->tree || route->tree == found->owner) &&
+                 route->steps < tesk_fw_state::kRouteSteps;
+        if (routed) {
+            route->tree = found->owner;
+            route->index[route->steps] = (uint32_t)(found - children);
+            route->tag[route->steps++] = found->tag;
+        }
+        children = found->children;
+        count = found->child_count;
+        return true;
+    };
+    bool ok = each_tag(p.substr(cur->path.size()), descend);
+    for (const char *tag : further)
+        ok = ok && each_tag(tag, descend);
+    found = nullptr;
+    ok = ok && each_tag(leaf, descend) && found;
+    if (!ok || !routed)
+        route->tree = nullptr;
+    return ok ? found : nullptr;
+}
+
+// The route taken again from the current entry it started from: at each
+// step the first child with the step's tag, looked for at the index it had
+// before, then from the start. Within one tree a tag is one text, so its
+// records are told apart by the address of their tag alone: while every
+// child looked at is the route's tree's, the route tells where the lookup
+// leads, or that it leads nowhere (*found NULL). False: it cannot tell.
+bool follow(const tesk_fw_state &fw, tesk_fw_state::Route &r, const tesk_node_t **found)
+{
+    if (!r.tree || r.currents != fw.current.size())
+        return false;
+    const tesk_fw_state::Current &cur = fw.current[r.current];
+    const tesk_node_t *children = cur.children;
+    uint32_t count = cur.child_count;
+    *found = nullptr;
+    for (uint32_t s = 0; s < r.steps; s++) {
+        const char *tag = r.tag[s];
+        uint32_t at = r.index[s];
+        if (!children)
+            count = 0;
+        if (at < count && children[at].tag == tag && children[at].owner == r.tree) {
+            // The first with it, when no child before it has it.
+            for (uint32_t i = 0; i < at && at != kNoIndex; i++)
+                if (children[i].owner != r.tree)
+                    return false;
+                else if (children[i].tag == tag)
+                    at = i;
+        } else {
+            at = kNoIndex;
+            for (uint32_t i = 0; i < count && at == kNoIndex; i++)
+                if (children[i].owner != r.tree)
+                    return false;
+                else if (children[i].tag == tag)
+                    at = i;
+            if (at == kNoIndex) {
+                *found = nullptr; // no child has it
+                return true;
+            }
+            r.index[s] = at;
+        }
+        *found = &children[at];
+        children = (*found)->children;
+        count = (*found)->child_count;
+    }
+    return true;
+}
+
+// The slot of the answer to a lookup of these texts (NULL after the last):
+// of the two a question may take, the one that holds it, or else the one
+// answered longer ago.
+tesk_fw_state::Answer &answer_slot(tesk_fw_state &fw, const char *const (&texts)[4])
+{
+    uint64_t at = 0;
+    for (const char *t : texts)
+        at = at * 31 + (uintptr_t)t;
+    size_t i = tesk::hash_mix((uint32_t)at, at >> 32) % tesk_fw_state::kAnswerSlots;
+    tesk_fw_state::Answer &a = fw.answers[i], &b = fw.answers[i ^ 1];
+    if (std::equal(texts, texts + 4, a.texts))
+        return a;
+    if (std::equal(texts, texts + 4, b.texts))
+        return b;
+    return a.entries <= b.entries ? a : b;
+}
+
+// Resolves path, then each of the further tags, then leaf, through the
+// answers kept.
 uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
                 std::initializer_list<const char *> further, const char *leaf,
                 const char **value)
@@ -143,27 +275,39 @@ uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
     for (const char *tag : further)
         if (!tag)
             return call.end(TESK_RC_BAD_ARGS);
-    std::string_view p(path);
-    const tesk_fw_state::Current *cur = current_for(*ctx->fw, p);
-    if (!cur)
-        return call.end(TESK_RC_NOT_FOUND);
-    const tesk_node_t *children = cur->children;
-    uint32_t count = cur->child_count;
-    const tesk_node_t *found = nullptr;
-    auto descend = [&](std::string_view tag) {
-        found = child_by_tag(*ctx->fw, children, count, tag);
-        if (!found)
-            return false;
-        children = found->children;
-        count = found->child_count;
-        return true;
-    };
-    bool ok = each_tag(p.substr(cur->path.size()), descend);
+    tesk_fw_state &fw = *ctx->fw;
+    const char *texts[4] = {path};
+    size_t ntexts = 1;
     for (const char *tag : further)
-        ok = ok && each_tag(tag, descend);
-    found = nullptr;
-    ok = ok && each_tag(leaf, descend) && found;
-    if (!ok)
+        texts[ntexts++] = tag;
+    texts[ntexts] = leaf;
+    tesk_fw_state::Answer &a = answer_slot(fw, texts);
+    const tesk_node_t *found;
+    bool asked = a.epoch == tesk::g_layout_epoch && std::equal(texts, texts + 4, a.texts);
+    if (asked && a.entries == fw.entries) {
+        found = a.found;
+    } else if (asked && follow(fw, a.route, &found)) {
+        a.entries = fw.entries;
+        a.found = found;
+    } else {
+        tesk_fw_state::Route route;
+        found = resolve(fw, path, further, leaf, &route);
+        if (!asked && std::all_of(texts, texts + ntexts + 1, [](const char *t) {
+                return tesk::is_literal(t, strlen(t));
+            })) {
+            a = {};
+            a.epoch = tesk::g_layout_epoch;
+            std::copy(texts, texts + 4, a.texts);
+            asked = true;
+        }
+        if (asked) {
+            a.entries = fw.entries;
+            a.found = found;
+            if (route.tree)
+                a.route = route;
+        }
+    }
+    if (!found)
         return call.end(TESK_RC_NOT_FOUND);
     *value = found->value;
     call.text("value", found->value);
@@ -200,6 +344,7 @@ void tesk_ctx_init(tesk_map_ctx_t *ctx, tesk_request_t *request)
     if (!ctx)
         return;
     memset(ctx, 0, sizeof *ctx);
+    tesk::literals_refresh();
     ctx->request = request;
     ctx->error_log_filter = &g_error_filter;
     ctx->trace_log_filter = &g_trace_filter;
@@ -355,6 +500,7 @@ uint32_t tesk_map_update_current_list_node(tesk_map_ctx_t *ctx, const char *list
     cur->node = node;
     cur->children = node->children;
     cur->child_count = node->child_count;
+    fw.entries++;
     return call.end(0);
 }
 

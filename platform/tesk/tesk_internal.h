@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,18 @@ inline bool tag_is(const char *t, std::string_view tag)
     return t[0] == tag[0] && strncmp(t, tag.data(), tag.size()) == 0 && t[tag.size()] == '\0';
 }
 
+// Whether the len bytes at text and the zero after them lie in a read-only
+// segment of a loaded object (a string literal, mostly): such a text, passed
+// again at the same address, is the same text. literals_refresh reads the
+// segments again when objects were loaded or unloaded since; it is called
+// where a tree or a call context starts.
+TESK_HIDDEN bool is_literal(const char *text, size_t len);
+TESK_HIDDEN void literals_refresh();
+
+// Counts the changes that may move or change nodes that lookups have found:
+// a layout made or freed, a child added to a finalized node.
+extern TESK_HIDDEN uint64_t g_layout_epoch;
+
 // Whether calls are journaled, and whether any fault is injected: the common
 // case, neither, costs a call next to nothing.
 extern TESK_HIDDEN bool g_journal_on;
@@ -38,7 +51,7 @@ public:
     explicit Call(const char *func) : func_(func), journal_(g_journal_on)
     {
         if (journal_)
-            line_ = func;
+            line_.emplace(func);
     }
     Call(const Call &) = delete;
     Call &operator=(const Call &) = delete;
@@ -96,7 +109,7 @@ private:
     static constexpr int kMaxSubjects = 4;
     const char *func_;
     bool journal_;
-    std::string line_;
+    std::optional<std::string> line_; // only while journaling: most calls build no line
     const char *subjects_[kMaxSubjects] = {};
     int nsubjects_ = 0;
 };

@@ -31,10 +31,11 @@ bool g_faults_on = false;
 
 void Call::append(const char *key, const char *value)
 {
-    line_ += ' ';
-    line_ += key;
-    line_ += '=';
-    line_ += value ? value : "(null)";
+    std::string &line = *line_;
+    line += ' ';
+    line += key;
+    line += '=';
+    line += value ? value : "(null)";
 }
 
 void Call::append_num(const char *key, uint64_t value)
@@ -65,7 +66,7 @@ bool Call::match_fault(uint32_t *rc)
         if (f.nth == 0 || f.seen == f.nth) {
             *rc = f.rc;
             if (journal_)
-                line_ += " (injected)";
+                *line_ += " (injected)";
             return true;
         }
     }
@@ -76,8 +77,8 @@ void Call::journal(uint32_t rc)
 {
     char buf[24];
     snprintf(buf, sizeof buf, " -> 0x%08x", rc);
-    line_ += buf;
-    g_journal.push_back(std::move(line_));
+    *line_ += buf;
+    g_journal.push_back(std::move(*line_));
 }
 
 } // namespace tesk

@@ -32,7 +32,7 @@ __attribute__((noinline, cold)) static void journal_should_log(int level, int al
 
 int tesk_debug_should_log(const tesk_debug_ctx_t *dbg, int level)
 {
-    int allowed = dbg && level >= 0 && level < 32 && ((dbg->level_mask >> level) & 1u);
+    int allowed = (unsigned)level < 32 && dbg && ((dbg->level_mask >> level) & 1u);
     if (tesk::g_journal_all)
         journal_should_log(level, allowed);
     return allowed;

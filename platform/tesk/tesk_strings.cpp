@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "tesk_internal.h"
 #include "tesk_pool.h"
@@ -11,37 +12,66 @@
 namespace {
 
 // Live tesk_strdup copies: the texts and their owner labels in one arena,
-// known by address. The owners are few, so each label is kept once.
+// in the order they were made. The owners are few, so each label is kept
+// once. Only a question about a copy's owner needs them by address: they are
+// indexed then, not as they are made.
 struct Copies {
+    struct Copy {
+        const char *copy;
+        const char *owner;
+    };
     struct Slot {
         uint32_t hash = 0;
-        uint32_t owner = 0; // in owners
-        const char *copy = nullptr;
-        bool empty() const { return copy == nullptr; }
+        uint32_t copy = tesk::kNone; // in made
+        bool empty() const { return copy == tesk::kNone; }
     };
     tesk::Arena arena;
     tesk::Interner owners;
-    tesk::Table<Slot> live;
+    std::vector<Copy> made;
+    tesk::Table<Slot> by_address; // the first `indexed` of made
+    size_t indexed = 0;
+    // The label of the owner text last passed, when that is a literal.
+    const char *last_owner_at = nullptr;
+    const char *last_owner = nullptr;
 
     static uint32_t hash(const char *p) { return tesk::hash_mix(0, (uintptr_t)p); }
 
-    Slot *find(const char *p)
+    const char *owner_of(const char *p)
     {
-        return live.find(hash(p), [&](const Slot &s) { return s.copy == p; });
+        for (; indexed < made.size(); indexed++)
+            by_address.insert(Slot{hash(made[indexed].copy), (uint32_t)indexed});
+        Slot *s = by_address.find(hash(p), [&](const Slot &x) { return made[x.copy].copy == p; });
+        return s ? made[s->copy].owner : nullptr;
+    }
+
+    const char *label(const char *owner)
+    {
+        if (owner && owner == last_owner_at)
+            return last_owner;
+        std::string_view o(owner ? owner : "");
+        const char *l = owners[owners.add(arena, o)].text;
+        if (owner && tesk::is_literal(owner, o.size())) {
+            last_owner_at = owner;
+            last_owner = l;
+        }
+        return l;
     }
 
     char *add(const char *text, const char *owner)
     {
-        std::string_view t(text);
-        char *copy = (char *)arena.alloc(t.size() + 1, 1);
-        memcpy(copy, text, t.size() + 1);
-        live.insert(Slot{hash(copy), owners.add(arena, owner ? owner : ""), copy});
+        size_t n = strlen(text) + 1;
+        char *copy = (char *)arena.alloc(n, 1);
+        memcpy(copy, text, n);
+        made.push_back({copy, label(owner)});
         return copy;
     }
 
     void clear()
     {
-        live.clear();
+        made.clear();
+        by_address.clear();
+        indexed = 0;
+        last_owner_at = last_owner = nullptr;
         owners.clear();
         arena.release();
     }
@@ -94,13 +124,12 @@ char *tesk_strdup(const char *text, const char *owner)
 
 const char *tesk_strdup_owner(const char *text)
 {
-    Copies::Slot *s = copies().find(text);
-    return s ? copies().owners[s->owner].text : nullptr;
+    return copies().owner_of(text);
 }
 
 size_t tesk_strdup_live(void)
 {
-    return copies().live.size();
+    return copies().made.size();
 }
 
 void tesk_strdup_free_all(void)

@@ -219,6 +219,7 @@ struct tesk_tree {
     struct Recent {
         const char *at = nullptr;
         uint32_t path = kNone;
+        bool literal = false; // the text at `at` cannot have changed
     } recent[kRecentPaths];
     std::vector<ResolvedPath> paths;
     std::vector<uint32_t> path_order; // each path's steps, root first
@@ -239,22 +240,38 @@ struct tesk_tree {
     std::vector<std::unique_ptr<tesk_node_t[]>> view;
     size_t view_extra = 0;
     size_t view_bytes = 0;
-    const char *last_ns = nullptr;
-    uint32_t last_ns_id = kNone;
 
     const char *text_of(uint32_t id) const { return id == kNone ? nullptr : texts[id].text; }
 
-    // The namespaces of a tree are mostly the same few: the last one is kept.
+    // Interned namespaces by the address of a literal text of them: callers
+    // pass a few, again and again.
+    static constexpr size_t kNsSlots = 8;
+    struct NsSlot {
+        const char *at = nullptr;
+        uint32_t ns = kNone;
+    } ns_slots[kNsSlots];
+
     uint32_t intern_ns_id(const char *ns)
     {
         if (!ns)
             return kNone;
-        if (last_ns && strcmp(last_ns, ns) == 0)
-            return last_ns_id;
-        last_ns_id = texts.add(arena, ns);
-        last_ns = texts[last_ns_id].text;
+        const NsSlot &slot = ns_slots[((uintptr_t)ns >> 3) % kNsSlots];
+        return slot.at == ns ? slot.ns : intern_ns_anew(ns);
+    }
+
+    // Other texts are mostly the one before (a loader's, say).
+    __attribute__((noinline)) uint32_t intern_ns_anew(const char *ns)
+    {
+        if (!last_ns || strcmp(last_ns, ns) != 0) {
+            last_ns_id = texts.add(arena, ns);
+            last_ns = texts[last_ns_id].text;
+        }
+        if (tesk::is_literal(ns, strlen(last_ns)))
+            ns_slots[((uintptr_t)ns >> 3) % kNsSlots] = {ns, last_ns_id};
         return last_ns_id;
     }
+    const char *last_ns = nullptr;
+    uint32_t last_ns_id = kNone;
 
     const char *intern_ns(const char *ns) { return text_of(intern_ns_id(ns)); }
 
@@ -367,6 +384,53 @@ struct tesk_tree {
     uint32_t group_tag(const Group &g) const
     {
         return g.ref & kListRef ? lists[g.ref & ~kListRef].tag : nodes[g.ref].tag;
+    }
+
+    // A list path as search_or_add_list takes it: the path above its last
+    // tag (kNone: the root) and that tag. Kept by the address of a literal
+    // text, which callers pass again for every entry.
+    struct ListAt {
+        const char *at = nullptr;
+        uint32_t above = kNone; // in paths
+        uint32_t tag = kNone;
+        uint32_t key_tag = kNone; // of the last call's key tag, at key_at
+        const char *key_at = nullptr;
+    };
+    static constexpr size_t kListAts = 16;
+    ListAt list_ats[kListAts];
+
+    // The list path at `at`, which is valid; remembered as a list path.
+    bool known_list_at(const char *at) const
+    {
+        const ListAt &l = list_ats[((uintptr_t)at >> 3) % kListAts];
+        return l.at == at;
+    }
+
+    ListAt &list_at(const char *at)
+    {
+        ListAt &l = list_ats[((uintptr_t)at >> 3) % kListAts];
+        if (l.at == at)
+            return l;
+        std::string_view path(at);
+        size_t slash = path.rfind('/');
+        uint32_t above = slash == 0 ? kNone : (uint32_t)(path_record(path.substr(0, slash)) - paths.data());
+        uint32_t tag = tag_id(path.substr(slash + 1));
+        remember_list_path(path);
+        l = ListAt{tesk::is_literal(at, path.size()) ? at : nullptr, above, tag};
+        return l;
+    }
+
+    // The id of a key tag given with the list path l.
+    uint32_t key_tag_id(ListAt &l, const char *key_tag)
+    {
+        if (l.at && key_tag == l.key_at)
+            return l.key_tag;
+        uint32_t id = tag_id(key_tag);
+        if (tesk::is_literal(key_tag, strlen(key_tag))) {
+            l.key_at = key_tag;
+            l.key_tag = id;
+        }
+        return id;
     }
 
     // By the tag's text: a node with few groups compares their tags, which
@@ -540,26 +604,35 @@ struct tesk_tree {
         return s->is_list;
     }
 
+    // *list: the list the node reached is an entry of, kNone for a single
+    // node; known here without reading the node, which is mostly new.
     uint32_t step(uint32_t parent, uint32_t tag, std::string_view prefix, const char *ns,
-                  bool new_instance, PathStep *s = nullptr)
+                  bool new_instance, PathStep *s = nullptr, uint32_t *list = nullptr)
     {
+        uint32_t in = kNone;
+        uint32_t idx = kNone;
+        Group *g = new_instance ? nullptr : find_group(parent, tag);
         if (new_instance) {
             remember_list_path(prefix);
-            return new_entry(parent, list_group(parent, tag), ns);
-        }
-        Group *g = find_group(parent, tag);
-        if (!g) {
-            if (step_is_list(s, prefix))
-                return new_entry(parent, list_group(parent, tag), ns);
-            uint32_t idx = new_node(parent, tag, ns);
+            in = list_group(parent, tag);
+            idx = new_entry(parent, in, ns);
+        } else if (!g && step_is_list(s, prefix)) {
+            in = list_group(parent, tag);
+            idx = new_entry(parent, in, ns);
+        } else if (!g) {
+            idx = new_node(parent, tag, ns);
             add_group(parent, idx);
-            return idx;
+        } else if (!(g->ref & kListRef)) {
+            idx = g->ref;
+        } else {
+            in = g->ref & ~kListRef;
+            idx = lists[in].current;
+            if (idx == kNone)
+                idx = new_entry(parent, in, ns);
         }
-        if (!(g->ref & kListRef))
-            return g->ref;
-        uint32_t list = g->ref & ~kListRef;
-        uint32_t cur = lists[list].current;
-        return cur != kNone ? cur : new_entry(parent, list, ns);
+        if (list)
+            *list = in;
+        return idx;
     }
 
     // Walks the tags of full from offset pos below cur.
@@ -631,6 +704,8 @@ struct tesk_tree {
         if (r.at != at)
             return nullptr;
         ResolvedPath &p = paths[r.path];
+        if (r.literal)
+            return &p;
         return strncmp(p.text, at, p.len) == 0 && at[p.len] == '\0' ? &p : nullptr;
     }
 
@@ -641,7 +716,8 @@ struct tesk_tree {
             return p;
         ResolvedPath *p = path_record(std::string_view(at));
         if (p)
-            recent[((uintptr_t)at >> 3) % kRecentPaths] = {at, (uint32_t)(p - paths.data())};
+            recent[((uintptr_t)at >> 3) % kRecentPaths] = {at, (uint32_t)(p - paths.data()),
+                                                           tesk::is_literal(at, p->len)};
         return p;
     }
 
@@ -671,9 +747,9 @@ struct tesk_tree {
                 continue;
             }
             s.below = cur;
-            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last, &s);
+            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last, &s,
+                       &s.list);
             s.node = cur;
-            s.list = nodes[cur].list;
             s.shape = shape;
         }
         return cur;
@@ -721,6 +797,10 @@ struct tesk_tree {
     {
         Node &n = nodes[idx];
         const char *old = value_of(idx);
+        // The same text again (a key its entry was made with, mostly): the
+        // copy there stands, and so does its place in the key index.
+        if (old && value && strcmp(old, value) == 0)
+            return;
         if (n.rec() != kNone)
             set_value(recs[n.rec()], value);
         else if (is_value(value))
@@ -740,12 +820,12 @@ struct tesk_tree {
         add_key(set, now, n.parent);
     }
 
-    void set_key_tag(uint32_t list, std::string_view key_tag)
+    void set_key_tag(uint32_t list, uint32_t key_tag)
     {
         List &l = lists[list];
-        if (texts[l.key_tag].view() == key_tag)
+        if (l.key_tag == key_tag)
             return;
-        l.key_tag = tag_id(key_tag);
+        l.key_tag = key_tag;
         l.key_set = key_sets++;
         for (uint32_t e = l.first; e != kNone; e = nodes[e].next_entry)
             index_entry(list, e);
@@ -773,6 +853,7 @@ struct tesk_tree {
         parent->child_count = count + 1;
         parent->node_flags = (parent->node_flags | NODE_CHILDREN_VALID) & ~NODE_IS_LEAF;
         view.push_back(std::move(grown));
+        tesk::g_layout_epoch++;
         view_extra++;
         view_bytes += (count + 1) * sizeof(tesk_node_t);
         return &child;
@@ -932,12 +1013,18 @@ struct tesk_tree {
         group_slot_store = std::vector<uint32_t>();
         for (Recent &r : recent)
             r = Recent{};
+        for (ListAt &l : list_ats)
+            l = ListAt{};
         build_arena.release();
         return &sealed_root;
     }
 
     tesk_node_t *root() { return sealed ? &sealed_root : &record(0); }
 };
+
+namespace tesk {
+uint64_t g_layout_epoch = 0;
+} // namespace tesk
 
 namespace {
 
@@ -993,11 +1080,13 @@ extern "C" {
 
 tesk_tree_t *tesk_tree_new(tesk_tree_kind_t kind)
 {
+    tesk::literals_refresh();
     return new tesk_tree(kind);
 }
 
 void tesk_tree_free(tesk_tree_t *tree)
 {
+    tesk::g_layout_epoch++;
     delete tree;
 }
 
@@ -1029,11 +1118,13 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
 
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)
 {
+    tesk::g_layout_epoch++;
     return !tree ? nullptr : tree->sealed ? &tree->sealed_root : tree->finalize();
 }
 
 tesk_node_t *tesk_tree_seal(tesk_tree_t *tree)
 {
+    tesk::g_layout_epoch++;
     return tree ? tree->seal() : nullptr;
 }
 
@@ -1109,27 +1200,23 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
     if (call.refused(ctx && out && out->owner && !out->owner->sealed && (key_tag || !key_value),
                      &rc))
         return call.end(rc);
-    if (!list_path || !valid_path(list_path, true))
-        return call.end(TESK_RC_BAD_PATH);
     tesk_tree *t = out->owner;
-    std::string_view path(list_path);
-    size_t slash = path.rfind('/');
-    std::string_view above = path.substr(0, slash);
-    uint32_t parent = slash == 0 ? 0 : t->resolve(*t->path_record(above), ns, false);
-    std::string_view tag = path.substr(slash + 1);
-    t->remember_list_path(path);
-    uint32_t list = t->list_group(parent, t->tag_id(tag));
+    if (!list_path || (!t->known_list_at(list_path) && !valid_path(list_path, true)))
+        return call.end(TESK_RC_BAD_PATH);
+    tesk_tree::ListAt &at = t->list_at(list_path);
+    uint32_t parent = at.above == kNone ? 0 : t->resolve(t->paths[at.above], ns, false);
+    uint32_t list = t->list_group(parent, at.tag);
     uint32_t entry = kNone;
     bool found = false;
     if (key_value) {
-        t->set_key_tag(list, key_tag);
+        uint32_t key_id = t->key_tag_id(at, key_tag);
+        t->set_key_tag(list, key_id);
         KeySlot *k = t->find_key(t->lists[list].key_set, key_value);
         found = k != nullptr;
         if (found) {
             entry = k->entry;
         } else {
             entry = t->new_entry(parent, list, ns);
-            uint32_t key_id = t->tag_id(key_tag);
             uint32_t key = t->new_node(entry, key_id, ns);
             t->add_group(entry, key);
             t->set_build_value(key, key_value);

@@ -474,14 +474,53 @@ float parse_reading(const char *text)
     return to_float(strtod(text, NULL));
 }
 
-/* Six decimals; false, with no text, when the text would not fit. */
+/* Six decimals; false, with no text, when the text would not fit. A finite
+ * reading below a million million is printed as "%f" prints it, without
+ * printf: its exact value in millionths, rounded half to even. */
 bool float_text(float f, reading_text text)
 {
-    int n = snprintf(text, READING_LEN, "%f", (double)f);
-    if (n < 0 || (size_t)n >= READING_LEN) {
+    if (!isfinite(f) || fabsf(f) >= 1e12f) {
+        int n = snprintf(text, READING_LEN, "%f", (double)f);
+        if (n < 0 || (size_t)n >= READING_LEN) {
+            text[0] = '\0';
+            return false;
+        }
+        return true;
+    }
+    int e;
+    uint64_t m = (uint64_t)ldexpf(frexpf(fabsf(f), &e), 24); /* |f| = m * 2^(e-24) */
+    int shift = e - 24;
+    uint64_t millionths;
+    if (shift >= 0) {
+        millionths = (m << shift) * 1000000u;
+    } else if (shift <= -45) {
+        millionths = 0; /* m * 10^6 < 2^44: below half a millionth */
+    } else {
+        uint64_t scaled = m * 1000000u;
+        uint64_t rest = scaled & ((uint64_t{1} << -shift) - 1);
+        uint64_t half = uint64_t{1} << (-shift - 1);
+        millionths = scaled >> -shift;
+        if (rest > half || (rest == half && (millionths & 1)))
+            millionths++;
+    }
+    char digits[READING_LEN + 8];
+    char *end = digits + sizeof digits, *p = end;
+    for (int i = 0; i < 6; i++, millionths /= 10)
+        *--p = char('0' + millionths % 10);
+    *--p = '.';
+    do {
+        *--p = char('0' + millionths % 10);
+        millionths /= 10;
+    } while (millionths);
+    if (signbit(f))
+        *--p = '-';
+    size_t len = (size_t)(end - p);
+    if (len >= READING_LEN) {
         text[0] = '\0';
         return false;
     }
+    memcpy(text, p, len);
+    text[len] = '\0';
     return true;
 }
 
@@ -493,7 +532,18 @@ bool int_text(float f, reading_text text)
         text[0] = '\0';
         return false;
     }
-    snprintf(text, READING_LEN, "%d", (int)f);
+    int64_t whole = (int)f;
+    uint64_t magnitude = (uint64_t)(whole < 0 ? -whole : whole);
+    char digits[READING_LEN];
+    char *end = digits + sizeof digits, *p = end;
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (whole < 0)
+        *--p = '-';
+    memcpy(text, p, (size_t)(end - p));
+    text[end - p] = '\0';
     return true;
 }
 
