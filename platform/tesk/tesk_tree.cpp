@@ -1103,17 +1103,27 @@ tesk_tree_kind_t tesk_tree_kind(const tesk_tree_t *tree)
 tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const char *tag,
                                  const char *ns, const char *value)
 {
-    if (!tree || !tag || tree->sealed)
+    // A sealed tree's records are gone: its parent is not to be read.
+    if (!tree || tree->sealed || (parent && !tree->is_build_node(parent)))
         return nullptr;
-    if (parent && !tree->is_build_node(parent))
-        return nullptr;
-    uint32_t p = parent ? parent->fw_id - 1 : 0;
+    uint32_t idx = tesk_tree_add_built(tree, parent ? parent->fw_id - 1 : 0, tag, ns, value);
+    return idx == kNone ? nullptr : &tree->record(idx);
+}
+
+uint32_t tesk_tree_add_built(tesk_tree_t *tree, uint32_t parent, const char *tag,
+                             const char *ns, const char *value)
+{
+    if (!tree || !tag || tree->sealed || parent >= tree->nodes.size())
+        return kNone;
     uint32_t t = tree->tag_id(tag);
-    uint32_t idx = tree->new_node(p, t, ns);
-    if (!tree->find_group(p, t))
-        tree->add_group(p, idx);
+    // Siblings mostly come in runs of one tag: one after its like is in its group.
+    uint32_t last = tree->nodes[parent].last_kid;
+    bool grouped = last != kNone && tree->nodes[last].tag == t;
+    uint32_t idx = tree->new_node(parent, t, ns);
+    if (!grouped && !tree->find_group(parent, t))
+        tree->add_group(parent, idx);
     tree->set_build_value(idx, value);
-    return &tree->record(idx);
+    return idx;
 }
 
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)

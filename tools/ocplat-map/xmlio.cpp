@@ -114,7 +114,7 @@ private:
         const char *tag; // interned by the parser: valid while it runs
         const char *ns;
         Marks marks;
-        tesk_node_t *node;
+        uint32_t node; // its number in the tree, TESK_TREE_NO_NODE until added
         std::string text;
         bool has_elements;
         bool mixed;
@@ -321,9 +321,9 @@ bool Loader::read_attributes(Frame &f, int count, const xmlChar **attributes, bo
 
 void Loader::add(Frame &f, const char *value)
 {
-    tesk_node_t *parent = depth_ > 1 ? frames_[depth_ - 2].node : tesk_tree_root(tree_);
-    f.node = tesk_tree_add_child(tree_, parent, f.tag, f.ns, value);
-    if (!f.node)
+    uint32_t parent = depth_ > 1 ? frames_[depth_ - 2].node : 0;
+    f.node = tesk_tree_add_built(tree_, parent, f.tag, f.ns, value);
+    if (f.node == TESK_TREE_NO_NODE)
         fail(f.line, "cannot add the element to the tree");
     marks_.push_back(f.marks);
     marked_ = marked_ || f.marks.edit_op != EDIT_MERGE || f.marks.xpath_error ||
@@ -338,7 +338,7 @@ void Loader::start(const char *tag, const char *ns, int nb_attributes,
         if (!parent.has_elements) {
             parent.has_elements = true;
             parent.mixed = !blank(parent.text.data(), parent.text.size());
-            if (!parent.node)
+            if (parent.node == TESK_TREE_NO_NODE)
                 add(parent, nullptr);
         }
     }
@@ -353,7 +353,7 @@ void Loader::start(const char *tag, const char *ns, int nb_attributes,
     f.tag = tag;
     f.ns = ns;
     f.marks = Marks{};
-    f.node = nullptr;
+    f.node = TESK_TREE_NO_NODE;
     f.text.clear();
     f.has_elements = f.mixed = false;
     f.line = line();
@@ -397,7 +397,7 @@ void Loader::end()
     if (f.mixed)
         return fail(f.line, std::string("element ") + f.tag +
                                 " mixes text with child elements");
-    if (!f.node)
+    if (f.node == TESK_TREE_NO_NODE)
         add(f, blank(f.text.data(), f.text.size()) ? nullptr : f.text.c_str());
     depth_--;
 }
