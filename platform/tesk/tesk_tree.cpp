@@ -283,10 +283,15 @@ struct tesk_tree {
         return rec != kNone && &recs[rec] == n;
     }
 
+    // Children have higher numbers than their parent and come in the order
+    // they were made, so a node's next in number, when its child, is its
+    // first: mostly so, and there the last child, mostly far off, is not read.
     uint32_t first_kid(uint32_t idx) const
     {
         uint32_t last = nodes[idx].last_kid;
-        return last == kNone ? kNone : nodes[last].next_sibling;
+        if (last == kNone)
+            return kNone;
+        return nodes[idx + 1].parent == idx ? idx + 1 : nodes[last].next_sibling;
     }
 
     // The child after kid of node idx, kNone after the last.
@@ -895,23 +900,24 @@ struct tesk_tree {
     template <typename Take, typename Copied>
     void lay_out(tesk_node_t *top, bool handed, Take take, Copied copied)
     {
-        std::vector<tesk_node_t *> todo{top};
+        // Each copy with its build node, which is not read back from the copy.
+        std::vector<std::pair<tesk_node_t *, uint32_t>> todo{{top, top->fw_id - 1}};
+        std::vector<uint32_t> kid_ids; // of the node at hand, read once
         while (!todo.empty()) {
-            tesk_node_t *out = todo.back();
+            auto [out, idx] = todo.back();
             todo.pop_back();
-            uint32_t idx = out->fw_id - 1;
             Node &b = nodes[idx];
-            uint32_t kid_count = 0;
+            kid_ids.clear();
             for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k))
-                kid_count++;
+                kid_ids.push_back(k);
+            uint32_t kid_count = (uint32_t)kid_ids.size();
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
-            tesk_node_t *to = kids;
-            for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k)) {
-                snapshot(k, *to++);
-                copied(k);
+            for (uint32_t i = 0; i < kid_count; i++) {
+                snapshot(kid_ids[i], kids[i]);
+                copied(kid_ids[i]);
             }
             for (uint32_t i = kid_count; i-- > 0;)
-                todo.push_back(&kids[i]);
+                todo.push_back({&kids[i], kid_ids[i]});
             for (tesk_node_t *rec : {out, b.rec() == kNone || !handed ? out : &recs[b.rec()]}) {
                 rec->children = kids;
                 rec->child_count = kid_count;
