@@ -308,15 +308,17 @@ struct tesk_tree {
             r = recs[n.rec()];
             return;
         }
-        r = tesk_node_t{};
-        r.tag = text_of(n.tag);
-        r.value = n.value;
-        r.ns = text_of(n.ns());
-        r.edit_op = EDIT_MERGE;
-        if (n.value)
-            r.node_flags = NODE_HAS_VALUE;
-        r.owner = const_cast<tesk_tree *>(this);
-        r.fw_id = idx + 1;
+        // Made whole, then stored at once: clearing r in place first costs
+        // more than the record's few fields.
+        tesk_node_t made{};
+        made.tag = text_of(n.tag);
+        made.value = n.value;
+        made.ns = text_of(n.ns());
+        made.edit_op = EDIT_MERGE;
+        made.node_flags = n.value ? NODE_HAS_VALUE : 0;
+        made.owner = const_cast<tesk_tree *>(this);
+        made.fw_id = idx + 1;
+        r = made;
     }
 
     // The record of build node idx for a caller to hold: made the first time.
