@@ -455,7 +455,9 @@ struct tesk_tree {
         return nullptr;
     }
 
-    Group *find_group(uint32_t parent, uint32_t tag)
+    // *chain, when not found below a node without hashed groups: the length
+    // of its chain, which add_group then need not count.
+    Group *find_group(uint32_t parent, uint32_t tag, uint32_t *chain = nullptr)
     {
         const Node &p = nodes[parent];
         if (p.group_slots() != kNone) {
@@ -466,9 +468,12 @@ struct tesk_tree {
                     return &groups[slots[i]];
             return nullptr;
         }
-        for (uint32_t g = p.group_head; g != kNone; g = groups[g].next)
+        uint32_t length = 0;
+        for (uint32_t g = p.group_head; g != kNone; g = groups[g].next, length++)
             if (group_tag(groups[g]) == tag)
                 return &groups[g];
+        if (chain)
+            *chain = length;
         return nullptr;
     }
 
@@ -486,7 +491,7 @@ struct tesk_tree {
     // and the first of their chain; one that fills up is made anew at its
     // end, twice the size, and the old run is left unused. Below the index
     // the number is the chain's length.
-    void add_group(uint32_t parent, uint32_t ref)
+    void add_group(uint32_t parent, uint32_t ref, uint32_t chain = kNone)
     {
         uint32_t idx = groups.add();
         Node &p = nodes[parent];
@@ -496,7 +501,10 @@ struct tesk_tree {
         head = idx;
         uint32_t count = 0;
         if (at == kNone) {
-            for (uint32_t g = idx; g != kNone && count <= kGroupIndexAt; g = groups[g].next)
+            if (chain != kNone)
+                count = chain + 1;
+            for (uint32_t g = idx; chain == kNone && g != kNone && count <= kGroupIndexAt;
+                 g = groups[g].next)
                 count++;
             if (count <= kGroupIndexAt)
                 return;
@@ -618,7 +626,8 @@ struct tesk_tree {
     {
         uint32_t in = kNone;
         uint32_t idx = kNone;
-        Group *g = new_instance ? nullptr : find_group(parent, tag);
+        uint32_t chain = kNone;
+        Group *g = new_instance ? nullptr : find_group(parent, tag, &chain);
         if (new_instance) {
             remember_list_path(prefix);
             in = list_group(parent, tag);
@@ -628,7 +637,7 @@ struct tesk_tree {
             idx = new_entry(parent, in, ns);
         } else if (!g) {
             idx = new_node(parent, tag, ns);
-            add_group(parent, idx);
+            add_group(parent, idx, chain);
         } else if (!(g->ref & kListRef)) {
             idx = g->ref;
         } else {
@@ -1127,9 +1136,11 @@ uint32_t tesk_tree_add_built(tesk_tree_t *tree, uint32_t parent, const char *tag
     // Siblings mostly come in runs of one tag: one after its like is in its group.
     uint32_t last = tree->nodes[parent].last_kid;
     bool grouped = last != kNone && tree->nodes[last].tag == t;
+    uint32_t chain = kNone;
+    bool found = grouped || tree->find_group(parent, t, &chain);
     uint32_t idx = tree->new_node(parent, t, ns);
-    if (!grouped && !tree->find_group(parent, t))
-        tree->add_group(parent, idx);
+    if (!found)
+        tree->add_group(parent, idx, chain);
     tree->set_build_value(idx, value);
     return idx;
 }
