@@ -260,17 +260,23 @@ struct tesk_tree {
     }
 
     // Other texts are mostly the one before (a loader's, say).
+    // The same text at the same address again (a loader's buffer) needs no
+    // second look at whether it is a literal.
     __attribute__((noinline)) uint32_t intern_ns_anew(const char *ns)
     {
         if (!last_ns || strcmp(last_ns, ns) != 0) {
             last_ns_id = texts.add(arena, ns);
             last_ns = texts[last_ns_id].text;
+        } else if (ns == last_ns_at) {
+            return last_ns_id;
         }
+        last_ns_at = ns;
         if (tesk::is_literal(ns, strlen(last_ns)))
             ns_slots[((uintptr_t)ns >> 3) % kNsSlots] = {ns, last_ns_id};
         return last_ns_id;
     }
     const char *last_ns = nullptr;
+    const char *last_ns_at = nullptr; // the address last_ns was last passed at
     uint32_t last_ns_id = kNone;
 
     const char *intern_ns(const char *ns) { return text_of(intern_ns_id(ns)); }
@@ -964,9 +970,10 @@ struct tesk_tree {
     // Finalizes for good and frees what only building needs. The layout is
     // made in the handed-out records' own memory as they are copied: a chunk
     // of them all copied takes children arrays next, so sealing a tree
-    // built in document order, as loading builds it, holds it about once,
-    // not twice. Only arrays longer than a chunk, and what runs ahead of the
-    // copies, take fresh memory (from the arena).
+    // built in document order holds its records about once, not twice. Only
+    // arrays longer than a chunk, and what runs ahead of the copies, take
+    // fresh memory (from the arena); so does all of a tree built by number,
+    // as loading builds it, which has no records but the root's.
     tesk_node_t *seal()
     {
         if (sealed)
