@@ -175,6 +175,34 @@ TEST(StandinTrees, NodesWithManyChildTagsFindEachOne)
     tesk_tree_free(in);
 }
 
+// Nodes added by number are the same nodes as those added by record: a path
+// add below them finds the first of each tag, in runs of one tag or not.
+TEST(StandinTrees, NodesAddedByNumberJoinTheirTagsGroup)
+{
+    Fixture f;
+    tesk_tree_t *in = tesk_tree_new(TESK_TREE_INPUT);
+    uint32_t top = tesk_tree_add_built(in, 0, "top", kNs, nullptr);
+    ASSERT_EQ(1u, top);
+    for (const char *tag : {"a", "a", "b", "a", "c", "c"})
+        ASSERT_NE(TESK_TREE_NO_NODE, tesk_tree_add_built(in, top, tag, kNs, tag));
+    tesk_node_t *top_rec = nullptr;
+    tesk_tree_built_node(in, 0, nullptr, &top, nullptr);
+    ASSERT_EQ(1u, top);
+    top_rec = tesk_tree_add_child(in, nullptr, "other", kNs, nullptr);
+    ASSERT_NE(nullptr, top_rec);
+    EXPECT_EQ(TESK_TREE_NO_NODE, tesk_tree_add_built(in, 99, "x", kNs, nullptr));
+    EXPECT_EQ(TESK_TREE_NO_NODE, tesk_tree_add_built(in, top, nullptr, kNs, nullptr));
+    EXPECT_EQ(TESK_TREE_NO_NODE, tesk_tree_add_built(nullptr, 0, "x", kNs, nullptr));
+    for (const char *path : {"/top/a/x", "/top/b/y", "/top/c/z"})
+        EXPECT_EQ(0u, f.add(path, "1", 0, tesk_tree_root(in))) << path;
+    tesk_tree_finalize(in);
+    EXPECT_EQ("top(a=a(x=1),a=a,b=b(y=1),a=a,c=c(z=1),c=c),other",
+              Fixture::dump(tesk_tree_root(in)));
+    tesk_tree_seal(in);
+    EXPECT_EQ(TESK_TREE_NO_NODE, tesk_tree_add_built(in, 0, "late", kNs, nullptr));
+    tesk_tree_free(in);
+}
+
 TEST(StandinTrees, EntriesAreFoundByTheirKeyAsItIsNow)
 {
     Fixture f;

@@ -260,17 +260,23 @@ struct tesk_tree {
     }
 
     // Other texts are mostly the one before (a loader's, say).
+    // The same text at the same address again (a loader's buffer) needs no
+    // second look at whether it is a literal.
     __attribute__((noinline)) uint32_t intern_ns_anew(const char *ns)
     {
         if (!last_ns || strcmp(last_ns, ns) != 0) {
             last_ns_id = texts.add(arena, ns);
             last_ns = texts[last_ns_id].text;
+        } else if (ns == last_ns_at) {
+            return last_ns_id;
         }
+        last_ns_at = ns;
         if (tesk::is_literal(ns, strlen(last_ns)))
             ns_slots[((uintptr_t)ns >> 3) % kNsSlots] = {ns, last_ns_id};
         return last_ns_id;
     }
     const char *last_ns = nullptr;
+    const char *last_ns_at = nullptr; // the address last_ns was last passed at
     uint32_t last_ns_id = kNone;
 
     const char *intern_ns(const char *ns) { return text_of(intern_ns_id(ns)); }
@@ -283,10 +289,15 @@ struct tesk_tree {
         return rec != kNone && &recs[rec] == n;
     }
 
+    // Children have higher numbers than their parent and come in the order
+    // they were made, so a node's next in number, when its child, is its
+    // first: mostly so, and there the last child, mostly far off, is not read.
     uint32_t first_kid(uint32_t idx) const
     {
         uint32_t last = nodes[idx].last_kid;
-        return last == kNone ? kNone : nodes[last].next_sibling;
+        if (last == kNone)
+            return kNone;
+        return nodes[idx + 1].parent == idx ? idx + 1 : nodes[last].next_sibling;
     }
 
     // The child after kid of node idx, kNone after the last.
@@ -303,15 +314,17 @@ struct tesk_tree {
             r = recs[n.rec()];
             return;
         }
-        r = tesk_node_t{};
-        r.tag = text_of(n.tag);
-        r.value = n.value;
-        r.ns = text_of(n.ns());
-        r.edit_op = EDIT_MERGE;
-        if (n.value)
-            r.node_flags = NODE_HAS_VALUE;
-        r.owner = const_cast<tesk_tree *>(this);
-        r.fw_id = idx + 1;
+        // Made whole, then stored at once: clearing r in place first costs
+        // more than the record's few fields.
+        tesk_node_t made{};
+        made.tag = text_of(n.tag);
+        made.value = n.value;
+        made.ns = text_of(n.ns());
+        made.edit_op = EDIT_MERGE;
+        made.node_flags = n.value ? NODE_HAS_VALUE : 0;
+        made.owner = const_cast<tesk_tree *>(this);
+        made.fw_id = idx + 1;
+        r = made;
     }
 
     // The record of build node idx for a caller to hold: made the first time.
@@ -448,7 +461,9 @@ struct tesk_tree {
         return nullptr;
     }
 
-    Group *find_group(uint32_t parent, uint32_t tag)
+    // *chain, when not found below a node without hashed groups: the length
+    // of its chain, which add_group then need not count.
+    Group *find_group(uint32_t parent, uint32_t tag, uint32_t *chain = nullptr)
     {
         const Node &p = nodes[parent];
         if (p.group_slots() != kNone) {
@@ -459,9 +474,12 @@ struct tesk_tree {
                     return &groups[slots[i]];
             return nullptr;
         }
-        for (uint32_t g = p.group_head; g != kNone; g = groups[g].next)
+        uint32_t length = 0;
+        for (uint32_t g = p.group_head; g != kNone; g = groups[g].next, length++)
             if (group_tag(groups[g]) == tag)
                 return &groups[g];
+        if (chain)
+            *chain = length;
         return nullptr;
     }
 
@@ -479,7 +497,7 @@ struct tesk_tree {
     // and the first of their chain; one that fills up is made anew at its
     // end, twice the size, and the old run is left unused. Below the index
     // the number is the chain's length.
-    void add_group(uint32_t parent, uint32_t ref)
+    void add_group(uint32_t parent, uint32_t ref, uint32_t chain = kNone)
     {
         uint32_t idx = groups.add();
         Node &p = nodes[parent];
@@ -489,7 +507,10 @@ struct tesk_tree {
         head = idx;
         uint32_t count = 0;
         if (at == kNone) {
-            for (uint32_t g = idx; g != kNone && count <= kGroupIndexAt; g = groups[g].next)
+            if (chain != kNone)
+                count = chain + 1;
+            for (uint32_t g = idx; chain == kNone && g != kNone && count <= kGroupIndexAt;
+                 g = groups[g].next)
                 count++;
             if (count <= kGroupIndexAt)
                 return;
@@ -611,7 +632,8 @@ struct tesk_tree {
     {
         uint32_t in = kNone;
         uint32_t idx = kNone;
-        Group *g = new_instance ? nullptr : find_group(parent, tag);
+        uint32_t chain = kNone;
+        Group *g = new_instance ? nullptr : find_group(parent, tag, &chain);
         if (new_instance) {
             remember_list_path(prefix);
             in = list_group(parent, tag);
@@ -621,7 +643,7 @@ struct tesk_tree {
             idx = new_entry(parent, in, ns);
         } else if (!g) {
             idx = new_node(parent, tag, ns);
-            add_group(parent, idx);
+            add_group(parent, idx, chain);
         } else if (!(g->ref & kListRef)) {
             idx = g->ref;
         } else {
@@ -895,23 +917,24 @@ struct tesk_tree {
     template <typename Take, typename Copied>
     void lay_out(tesk_node_t *top, bool handed, Take take, Copied copied)
     {
-        std::vector<tesk_node_t *> todo{top};
+        // Each copy with its build node, which is not read back from the copy.
+        std::vector<std::pair<tesk_node_t *, uint32_t>> todo{{top, top->fw_id - 1}};
+        std::vector<uint32_t> kid_ids; // of the node at hand, read once
         while (!todo.empty()) {
-            tesk_node_t *out = todo.back();
+            auto [out, idx] = todo.back();
             todo.pop_back();
-            uint32_t idx = out->fw_id - 1;
             Node &b = nodes[idx];
-            uint32_t kid_count = 0;
+            kid_ids.clear();
             for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k))
-                kid_count++;
+                kid_ids.push_back(k);
+            uint32_t kid_count = (uint32_t)kid_ids.size();
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
-            tesk_node_t *to = kids;
-            for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k)) {
-                snapshot(k, *to++);
-                copied(k);
+            for (uint32_t i = 0; i < kid_count; i++) {
+                snapshot(kid_ids[i], kids[i]);
+                copied(kid_ids[i]);
             }
             for (uint32_t i = kid_count; i-- > 0;)
-                todo.push_back(&kids[i]);
+                todo.push_back({&kids[i], kid_ids[i]});
             for (tesk_node_t *rec : {out, b.rec() == kNone || !handed ? out : &recs[b.rec()]}) {
                 rec->children = kids;
                 rec->child_count = kid_count;
@@ -947,9 +970,10 @@ struct tesk_tree {
     // Finalizes for good and frees what only building needs. The layout is
     // made in the handed-out records' own memory as they are copied: a chunk
     // of them all copied takes children arrays next, so sealing a tree
-    // built in document order, as loading builds it, holds it about once,
-    // not twice. Only arrays longer than a chunk, and what runs ahead of the
-    // copies, take fresh memory (from the arena).
+    // built in document order holds its records about once, not twice. Only
+    // arrays longer than a chunk, and what runs ahead of the copies, take
+    // fresh memory (from the arena); so does all of a tree built by number,
+    // as loading builds it, which has no records but the root's.
     tesk_node_t *seal()
     {
         if (sealed)
@@ -1103,17 +1127,29 @@ tesk_tree_kind_t tesk_tree_kind(const tesk_tree_t *tree)
 tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const char *tag,
                                  const char *ns, const char *value)
 {
-    if (!tree || !tag || tree->sealed)
+    // A sealed tree's records are gone: its parent is not to be read.
+    if (!tree || tree->sealed || (parent && !tree->is_build_node(parent)))
         return nullptr;
-    if (parent && !tree->is_build_node(parent))
-        return nullptr;
-    uint32_t p = parent ? parent->fw_id - 1 : 0;
+    uint32_t idx = tesk_tree_add_built(tree, parent ? parent->fw_id - 1 : 0, tag, ns, value);
+    return idx == kNone ? nullptr : &tree->record(idx);
+}
+
+uint32_t tesk_tree_add_built(tesk_tree_t *tree, uint32_t parent, const char *tag,
+                             const char *ns, const char *value)
+{
+    if (!tree || !tag || tree->sealed || parent >= tree->nodes.size())
+        return kNone;
     uint32_t t = tree->tag_id(tag);
-    uint32_t idx = tree->new_node(p, t, ns);
-    if (!tree->find_group(p, t))
-        tree->add_group(p, idx);
+    // Siblings mostly come in runs of one tag: one after its like is in its group.
+    uint32_t last = tree->nodes[parent].last_kid;
+    bool grouped = last != kNone && tree->nodes[last].tag == t;
+    uint32_t chain = kNone;
+    bool found = grouped || tree->find_group(parent, t, &chain);
+    uint32_t idx = tree->new_node(parent, t, ns);
+    if (!found)
+        tree->add_group(parent, idx, chain);
     tree->set_build_value(idx, value);
-    return &tree->record(idx);
+    return idx;
 }
 
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree)

@@ -114,7 +114,7 @@ private:
         const char *tag; // interned by the parser: valid while it runs
         const char *ns;
         Marks marks;
-        tesk_node_t *node;
+        uint32_t node; // its number in the tree, TESK_TREE_NO_NODE until added
         std::string text;
         bool has_elements;
         bool mixed;
@@ -152,8 +152,10 @@ private:
     std::vector<Frame> frames_; // open elements; reused, so their buffers are too
     size_t depth_ = 0;
     size_t elements_ = 0;
-    std::vector<Marks> marks_;  // one per node, in document order
-    bool marked_ = false;       // some node is not a plain merge
+    // The nodes that are not plain merges, by number (their place in
+    // document order, from 1), in that order.
+    std::vector<std::pair<uint32_t, Marks>> marks_;
+    bool added_ = false; // some node
     std::string error_;
     long oom_line_ = -1; // line where memory ran out, -1 while it has not
 };
@@ -321,13 +323,13 @@ bool Loader::read_attributes(Frame &f, int count, const xmlChar **attributes, bo
 
 void Loader::add(Frame &f, const char *value)
 {
-    tesk_node_t *parent = depth_ > 1 ? frames_[depth_ - 2].node : tesk_tree_root(tree_);
-    f.node = tesk_tree_add_child(tree_, parent, f.tag, f.ns, value);
-    if (!f.node)
+    uint32_t parent = depth_ > 1 ? frames_[depth_ - 2].node : 0;
+    f.node = tesk_tree_add_built(tree_, parent, f.tag, f.ns, value);
+    if (f.node == TESK_TREE_NO_NODE)
         fail(f.line, "cannot add the element to the tree");
-    marks_.push_back(f.marks);
-    marked_ = marked_ || f.marks.edit_op != EDIT_MERGE || f.marks.xpath_error ||
-              f.marks.children_invalid;
+    added_ = true;
+    if (f.marks.edit_op != EDIT_MERGE || f.marks.xpath_error || f.marks.children_invalid)
+        marks_.emplace_back(f.node, f.marks);
 }
 
 void Loader::start(const char *tag, const char *ns, int nb_attributes,
@@ -338,7 +340,7 @@ void Loader::start(const char *tag, const char *ns, int nb_attributes,
         if (!parent.has_elements) {
             parent.has_elements = true;
             parent.mixed = !blank(parent.text.data(), parent.text.size());
-            if (!parent.node)
+            if (parent.node == TESK_TREE_NO_NODE)
                 add(parent, nullptr);
         }
     }
@@ -353,7 +355,7 @@ void Loader::start(const char *tag, const char *ns, int nb_attributes,
     f.tag = tag;
     f.ns = ns;
     f.marks = Marks{};
-    f.node = nullptr;
+    f.node = TESK_TREE_NO_NODE;
     f.text.clear();
     f.has_elements = f.mixed = false;
     f.line = line();
@@ -397,7 +399,7 @@ void Loader::end()
     if (f.mixed)
         return fail(f.line, std::string("element ") + f.tag +
                                 " mixes text with child elements");
-    if (!f.node)
+    if (f.node == TESK_TREE_NO_NODE)
         add(f, blank(f.text.data(), f.text.size()) ? nullptr : f.text.c_str());
     depth_--;
 }
@@ -405,16 +407,20 @@ void Loader::end()
 // Nodes are added as plain merges: a document without marks needs no walk.
 void Loader::apply_marks(tesk_node_t *root)
 {
-    if (!marked_)
+    if (marks_.empty())
         return;
     std::vector<tesk_node_t *> stack;
     for (uint32_t i = root->child_count; i-- > 0;)
         stack.push_back(&root->children[i]);
     size_t next = 0;
-    while (!stack.empty() && next < marks_.size()) {
+    for (uint32_t number = 1; !stack.empty() && next < marks_.size(); number++) {
         tesk_node_t *node = stack.back();
         stack.pop_back();
-        const Marks &m = marks_[next++];
+        for (uint32_t i = node->child_count; i-- > 0;)
+            stack.push_back(&node->children[i]);
+        if (number != marks_[next].first)
+            continue;
+        const Marks &m = marks_[next++].second;
         node->edit_op = m.edit_op;
         if (m.xpath_error) {
             node->node_kind = NODE_KIND_ERROR;
@@ -422,8 +428,6 @@ void Loader::apply_marks(tesk_node_t *root)
         }
         if (m.children_invalid)
             node->node_flags &= ~NODE_CHILDREN_VALID;
-        for (uint32_t i = node->child_count; i-- > 0;)
-            stack.push_back(&node->children[i]);
     }
 }
 
@@ -482,7 +486,7 @@ tesk_tree_t *Loader::scan(ScanRead read, void *arg)
 {
     try {
         tree_ = tesk_tree_new(TESK_TREE_INPUT);
-        if (tree_ && ocpxml::scan(read, arg, *this) && !stopped() && !marks_.empty()) {
+        if (tree_ && ocpxml::scan(read, arg, *this) && !stopped() && added_) {
             if (tesk_node_t *root = tesk_tree_seal(tree_)) {
                 apply_marks(root);
                 return tree_;
@@ -497,7 +501,7 @@ tesk_tree_t *Loader::scan(ScanRead read, void *arg)
 
 tesk_tree_t *Loader::finish(std::string *error)
 {
-    if (!stopped() && (!ctxt_->wellFormed || !ctxt_->nsWellFormed || marks_.empty()))
+    if (!stopped() && (!ctxt_->wellFormed || !ctxt_->nsWellFormed || !added_))
         error_ = name_ + ": no XML document";
     if (ctxt_) {
         if (ctxt_->myDoc)

@@ -63,6 +63,12 @@ tesk_tree_kind_t tesk_tree_kind(const tesk_tree_t *tree);
  * (pointers into the previous layout, and nodes added to it, are gone). */
 tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const char *tag,
                                  const char *ns, const char *value);
+/* The same by node number (the root being 0, as tesk_tree_built_node numbers
+ * them), handing out no record: returns the new node's number, or
+ * TESK_TREE_NO_NODE when tesk_tree_add_child would return NULL or parent is
+ * no node of the tree. */
+uint32_t tesk_tree_add_built(tesk_tree_t *tree, uint32_t parent, const char *tag,
+                             const char *ns, const char *value);
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree);
 /* Finalizes the tree for good, as tesk_tree_finalize does, and frees what only
  * building needs (about a third of an input tree). Afterwards the tree takes adds
