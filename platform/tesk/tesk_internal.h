@@ -33,6 +33,12 @@ inline bool tag_is(const char *t, std::string_view tag)
 TESK_HIDDEN bool is_literal(const char *text, size_t len);
 TESK_HIDDEN void literals_refresh();
 
+// The slot, of n, of a record kept by the address of a caller's text.
+inline size_t address_slot(const void *at, size_t n)
+{
+    return ((uintptr_t)at >> 3) % n;
+}
+
 // Counts the changes that may move or change nodes that lookups have found:
 // a layout made or freed, a child added to a finalized node.
 extern TESK_HIDDEN uint64_t g_layout_epoch;

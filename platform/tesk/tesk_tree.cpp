@@ -255,13 +255,13 @@ struct tesk_tree {
     {
         if (!ns)
             return kNone;
-        const NsSlot &slot = ns_slots[((uintptr_t)ns >> 3) % kNsSlots];
+        const NsSlot &slot = ns_slots[tesk::address_slot(ns, kNsSlots)];
         return slot.at == ns ? slot.ns : intern_ns_anew(ns);
     }
 
-    // Other texts are mostly the one before (a loader's, say).
-    // The same text at the same address again (a loader's buffer) needs no
-    // second look at whether it is a literal.
+    // Other texts are mostly the one before (a loader's, say); at the same
+    // address again (a loader's buffer) it needs no second look at whether
+    // it is a literal.
     __attribute__((noinline)) uint32_t intern_ns_anew(const char *ns)
     {
         if (!last_ns || strcmp(last_ns, ns) != 0) {
@@ -272,7 +272,7 @@ struct tesk_tree {
         }
         last_ns_at = ns;
         if (tesk::is_literal(ns, strlen(last_ns)))
-            ns_slots[((uintptr_t)ns >> 3) % kNsSlots] = {ns, last_ns_id};
+            ns_slots[tesk::address_slot(ns, kNsSlots)] = {ns, last_ns_id};
         return last_ns_id;
     }
     const char *last_ns = nullptr;
@@ -415,18 +415,19 @@ struct tesk_tree {
     // The list path at `at`, which is valid; remembered as a list path.
     bool known_list_at(const char *at) const
     {
-        const ListAt &l = list_ats[((uintptr_t)at >> 3) % kListAts];
+        const ListAt &l = list_ats[tesk::address_slot(at, kListAts)];
         return l.at == at;
     }
 
     ListAt &list_at(const char *at)
     {
-        ListAt &l = list_ats[((uintptr_t)at >> 3) % kListAts];
+        ListAt &l = list_ats[tesk::address_slot(at, kListAts)];
         if (l.at == at)
             return l;
         std::string_view path(at);
         size_t slash = path.rfind('/');
-        uint32_t above = slash == 0 ? kNone : (uint32_t)(path_record(path.substr(0, slash)) - paths.data());
+        uint32_t above =
+            slash == 0 ? kNone : (uint32_t)(path_record(path.substr(0, slash)) - paths.data());
         uint32_t tag = tag_id(path.substr(slash + 1));
         remember_list_path(path);
         l = ListAt{tesk::is_literal(at, path.size()) ? at : nullptr, above, tag};
@@ -509,9 +510,9 @@ struct tesk_tree {
         if (at == kNone) {
             if (chain != kNone)
                 count = chain + 1;
-            for (uint32_t g = idx; chain == kNone && g != kNone && count <= kGroupIndexAt;
-                 g = groups[g].next)
-                count++;
+            else // counted only as far as the index needs
+                for (uint32_t g = idx; g != kNone && count <= kGroupIndexAt; g = groups[g].next)
+                    count++;
             if (count <= kGroupIndexAt)
                 return;
         } else {
@@ -585,17 +586,23 @@ struct tesk_tree {
         return idx;
     }
 
+    // A new group of tag under parent, which has none: a list without entries.
+    // chain as add_group takes it.
+    uint32_t new_list_group(uint32_t parent, uint32_t tag, uint32_t chain = kNone)
+    {
+        uint32_t list = new_list(tag);
+        add_group(parent, list | kListRef, chain);
+        return list;
+    }
+
     // The list of the group of tag under parent, made one if it is not yet. A
     // single node becomes the list's first and current entry, so what a path
     // reached through it stays the same.
     uint32_t list_group(uint32_t parent, uint32_t tag)
     {
         Group *g = find_group(parent, tag);
-        if (!g) {
-            uint32_t list = new_list(tag);
-            add_group(parent, list | kListRef);
-            return list;
-        }
+        if (!g)
+            return new_list_group(parent, tag);
         if (g->ref & kListRef)
             return g->ref & ~kListRef;
         uint32_t node = g->ref;
@@ -639,7 +646,7 @@ struct tesk_tree {
             in = list_group(parent, tag);
             idx = new_entry(parent, in, ns);
         } else if (!g && step_is_list(s, prefix)) {
-            in = list_group(parent, tag);
+            in = new_list_group(parent, tag, chain);
             idx = new_entry(parent, in, ns);
         } else if (!g) {
             idx = new_node(parent, tag, ns);
@@ -722,7 +729,7 @@ struct tesk_tree {
     // the last time it was passed, or NULL.
     ResolvedPath *recent_path(const char *at)
     {
-        const Recent &r = recent[((uintptr_t)at >> 3) % kRecentPaths];
+        const Recent &r = recent[tesk::address_slot(at, kRecentPaths)];
         if (r.at != at)
             return nullptr;
         ResolvedPath &p = paths[r.path];
@@ -738,7 +745,7 @@ struct tesk_tree {
             return p;
         ResolvedPath *p = path_record(std::string_view(at));
         if (p)
-            recent[((uintptr_t)at >> 3) % kRecentPaths] = {at, (uint32_t)(p - paths.data()),
+            recent[tesk::address_slot(at, kRecentPaths)] = {at, (uint32_t)(p - paths.data()),
                                                            tesk::is_literal(at, p->len)};
         return p;
     }
