@@ -474,6 +474,33 @@ float parse_reading(const char *text)
     return to_float(strtod(text, NULL));
 }
 
+/* The decimal digits of v, after a '-' when negative, written back from p;
+ * the first of them. */
+char *digits_before(char *p, uint64_t v, bool negative)
+{
+    do {
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        *--p = '-';
+    return p;
+}
+
+/* The text from p to end as a reading; false, with no text, when it would
+ * not fit. */
+bool put_reading(reading_text text, const char *p, const char *end)
+{
+    size_t len = (size_t)(end - p);
+    if (len >= READING_LEN) {
+        text[0] = '\0';
+        return false;
+    }
+    memcpy(text, p, len);
+    text[len] = '\0';
+    return true;
+}
+
 /* Six decimals; false, with no text, when the text would not fit. A finite
  * reading below a million million is printed as "%f" prints it, without
  * printf: its exact value in millionths, rounded half to even. */
@@ -508,20 +535,7 @@ bool float_text(float f, reading_text text)
     for (int i = 0; i < 6; i++, millionths /= 10)
         *--p = char('0' + millionths % 10);
     *--p = '.';
-    do {
-        *--p = char('0' + millionths % 10);
-        millionths /= 10;
-    } while (millionths);
-    if (signbit(f))
-        *--p = '-';
-    size_t len = (size_t)(end - p);
-    if (len >= READING_LEN) {
-        text[0] = '\0';
-        return false;
-    }
-    memcpy(text, p, len);
-    text[len] = '\0';
-    return true;
+    return put_reading(text, digits_before(p, millionths, signbit(f)), end);
 }
 
 /* Truncated toward zero; false, with no text, when the reading is not finite
@@ -535,16 +549,8 @@ bool int_text(float f, reading_text text)
     int64_t whole = (int)f;
     uint64_t magnitude = (uint64_t)(whole < 0 ? -whole : whole);
     char digits[READING_LEN];
-    char *end = digits + sizeof digits, *p = end;
-    do {
-        *--p = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (whole < 0)
-        *--p = '-';
-    memcpy(text, p, (size_t)(end - p));
-    text[end - p] = '\0';
-    return true;
+    char *end = digits + sizeof digits;
+    return put_reading(text, digits_before(end, magnitude, whole < 0), end);
 }
 
 /* A power reading in watts, or in dBm or dB made linear (dBm to watts, dB to a
