@@ -488,17 +488,40 @@ TEST(XmlRender, WritesToAFileAsItWalks)
 }
 
 // What write_built puts in a file for a tree still being built: the bytes
-// render gives once it is finalized, or nothing for a tree refused.
+// render gives once it is finalized, or nothing for a tree refused. The
+// nodes are made in an order of their own, which here and there is not
+// document order: an entry gets a child after the next entry is made.
 TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
 {
+    constexpr const char *kTypes = "http://openconfig.net/yang/platform-types";
+    constexpr const char *kAlarms = "http://openconfig.net/yang/alarms/types";
+    constexpr const char *kOther = "urn:example:other-types";
+    struct Mark {
+        int node;
+        uint32_t edit_op;
+        const char *value_ns;
+    };
     struct Case {
         const char *name;
         tesk_tree_kind_t kind;
         std::vector<Spec> spec;
-        int marked; // node given an edit operation and an identity value, -1: none
+        std::vector<Mark> marks;
+    };
+    // Two entries; the first one's state is made after the second entry.
+    auto two_entries = [](const char *late_tag) {
+        return std::vector<Spec>{{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
+                                 {1, "name", kOc, "A"},           {0, "component", kOc, nullptr},
+                                 {3, "type", kOc, "FAN"},         {1, late_tag, kOc, nullptr},
+                                 {5, "type", kOc, "LINECARD"},    {3, "bad tag", kOc, nullptr}};
+    };
+    // The same without the bad tag.
+    auto written = [&] {
+        std::vector<Spec> spec = two_entries("state");
+        spec.pop_back();
+        return spec;
     };
     const Case cases[] = {
-        {"empty", TESK_TREE_REPLY, {}, -1},
+        {"empty", TESK_TREE_REPLY, {}, {}},
         {"one top",
          TESK_TREE_REPLY,
          {{-1, "components", kOc, nullptr},
@@ -507,18 +530,37 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
           {1, "state", kOc, nullptr},
           {3, "type", kOc, "LINECARD"},
           {1, "config", kOc, nullptr}},
-         4},
+         {{4, EDIT_DELETE, kTypes}}},
         {"two tops",
          TESK_TREE_REQUEST,
          {{-1, "inventory", kOperNs, nullptr},
           {-1, "inventory-configurations", kCfgNs, nullptr},
           {1, "entity", kCfgNs, nullptr},
           {2, "name", kCfgNs, ""}},
-         2},
+         {{2, EDIT_DELETE, kTypes}}},
         {"bad tag",
          TESK_TREE_REPLY,
          {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr}, {0, "no name", kOc, "v"}},
-         -1},
+         {}},
+        // Prefixes are declared in document order, not in the order made.
+        {"value namespaces out of order",
+         TESK_TREE_REPLY,
+         written(),
+         {{4, EDIT_MERGE, kAlarms}, {6, EDIT_MERGE, kTypes}}},
+        {"generated prefixes out of order",
+         TESK_TREE_REPLY,
+         written(),
+         {{4, EDIT_MERGE, kOther}, {6, EDIT_MERGE, kAlarms}}},
+        {"one value namespace, an edit in a reply",
+         TESK_TREE_REPLY,
+         written(),
+         {{4, EDIT_MERGE, kTypes}, {6, EDIT_DELETE, kTypes}}},
+        {"an edit deep in a request",
+         TESK_TREE_REQUEST,
+         written(),
+         {{6, EDIT_REMOVE, nullptr}}},
+        // The first bad tag in document order is named, not the first made.
+        {"bad tags out of order", TESK_TREE_REPLY, two_entries("late tag"), {}},
     };
     for (const Case &c : cases) {
         Tree t(tesk_tree_new(c.kind));
@@ -526,10 +568,12 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
         for (const Spec &s : c.spec)
             made.push_back(tesk_tree_add_child(t.get(), s.parent < 0 ? nullptr : made[s.parent],
                                                s.tag, s.ns, s.value));
-        if (c.marked >= 0) {
-            made[c.marked]->edit_op = EDIT_DELETE;
-            made[c.marked]->value_ns = "http://openconfig.net/yang/platform-types";
-            made[c.marked]->mark_flags |= MARK_VALUE_NS;
+        for (const Mark &m : c.marks) {
+            made[m.node]->edit_op = m.edit_op;
+            if (m.value_ns) {
+                made[m.node]->value_ns = m.value_ns;
+                made[m.node]->mark_flags |= MARK_VALUE_NS;
+            }
         }
         std::unique_ptr<FILE, int (*)(FILE *)> f(tmpfile(), fclose);
         ASSERT_TRUE(f);
@@ -547,6 +591,38 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
         EXPECT_EQ(text, rendered) << c.name;
         EXPECT_EQ(rendered.empty(), !error.empty()) << c.name;
     }
+}
+
+// The declarations and the tag named come from document order, as written.
+TEST(XmlRender, DeclaresAndRefusesInDocumentOrder)
+{
+    Tree t(tesk_tree_new(TESK_TREE_REPLY));
+    tesk_node_t *top = tesk_tree_add_child(t.get(), nullptr, "components", kOc, nullptr);
+    tesk_node_t *first = tesk_tree_add_child(t.get(), top, "component", kOc, nullptr);
+    tesk_node_t *second = tesk_tree_add_child(t.get(), top, "component", kOc, nullptr);
+    tesk_node_t *b = tesk_tree_add_child(t.get(), second, "type", kOc, "FAN");
+    tesk_node_t *a = tesk_tree_add_child(t.get(), first, "type", kOc, "ALARM");
+    a->value_ns = "http://openconfig.net/yang/alarms/types";
+    b->value_ns = "urn:example:other-types";
+    a->mark_flags |= MARK_VALUE_NS;
+    b->mark_flags |= MARK_VALUE_NS;
+    std::unique_ptr<FILE, int (*)(FILE *)> f(tmpfile(), fclose);
+    ASSERT_TRUE(ocpxml::write_built(t.get(), f.get()));
+    std::string text(static_cast<size_t>(ftell(f.get())), '\0');
+    rewind(f.get());
+    EXPECT_EQ(fread(text.data(), 1, text.size(), f.get()), text.size());
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "<components xmlns=\"http://openconfig.net/yang/platform\" "
+              "xmlns:oc-alarm-types=\"http://openconfig.net/yang/alarms/types\" "
+              "xmlns:ns1=\"urn:example:other-types\">");
+
+    tesk_tree_add_child(t.get(), second, "bad:one", kOc, nullptr);
+    tesk_tree_add_child(t.get(), first, "bad two", kOc, nullptr);
+    std::string error;
+    std::unique_ptr<FILE, int (*)(FILE *)> g(tmpfile(), fclose);
+    EXPECT_FALSE(ocpxml::write_built(t.get(), g.get(), &error));
+    EXPECT_EQ(error, "a node's tag is not an XML name: \"bad two\"");
+    EXPECT_EQ(ftell(g.get()), 0);
 }
 
 // Sealing lays a tree out in the memory of the records it has copied: the

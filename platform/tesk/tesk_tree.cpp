@@ -1192,6 +1192,32 @@ int tesk_tree_built_node(const tesk_tree_t *tree, uint32_t node, tesk_node_t *re
     return 1;
 }
 
+size_t tesk_tree_built_views(const tesk_tree_t *tree, uint32_t first, tesk_built_view_t *views,
+                             size_t count)
+{
+    if (!tree || tree->sealed || first >= tree->nodes.size())
+        return 0;
+    count = std::min<size_t>(count, tree->nodes.size() - first);
+    for (uint32_t node = first; node < first + count; node++) {
+        const Node &n = tree->nodes[node];
+        tesk_built_view_t &view = views[node - first];
+        uint32_t layout_flags = n.last_kid != kNone ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
+        if (n.rec() == kNone) {
+            view = {tree->text_of(n.tag), n.value, tree->text_of(n.ns()), nullptr, EDIT_MERGE,
+                    layout_flags | (n.value ? NODE_HAS_VALUE : 0u), 0, kNone, kNone};
+        } else {
+            const tesk_node_t &r = tree->recs[n.rec()];
+            uint32_t flags = r.node_flags & ~(NODE_IS_LEAF | NODE_CHILDREN_VALID | NODE_HAS_VALUE);
+            view = {r.tag, r.value, r.ns, r.value_ns, r.edit_op,
+                    flags | layout_flags | (r.value ? NODE_HAS_VALUE : 0u), r.mark_flags, kNone,
+                    kNone};
+        }
+        view.first_child = tree->first_kid(node);
+        view.next_sibling = node == 0 ? kNone : tree->next_kid(n.parent, node);
+    }
+    return count;
+}
+
 size_t tesk_tree_bytes(const tesk_tree_t *tree)
 {
     return tree ? tree->bytes() : 0;

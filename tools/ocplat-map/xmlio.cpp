@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -529,6 +530,8 @@ tesk_tree_t *Loader::finish(std::string *error)
 // ---- renderer ------------------------------------------------------------------
 
 using Sink = void (*)(void *arg, const char *bytes, size_t len);
+// What the writer reads of a node, from either form of a tree.
+using View = tesk_built_view_t;
 
 // Indented XML into a sink through a bounded buffer, byte for byte as
 // libxml2's text writer lays it out with an indent of two blanks: a start tag
@@ -547,6 +550,18 @@ struct Escaped {
 };
 constexpr Escaped kEscaped;
 
+// Indentation is written in runs of these.
+constexpr size_t kBlanks = 256;
+struct Blanks {
+    char at[kBlanks] = {};
+    constexpr Blanks()
+    {
+        for (char &c : at)
+            c = ' ';
+    }
+};
+constexpr Blanks kBlankRun;
+
 class XmlOut {
 public:
     XmlOut(Sink sink, void *arg) : sink_(sink), arg_(arg) {}
@@ -556,70 +571,78 @@ public:
             xmlBufferFree(attr_);
     }
 
-    void start(const char *name)
+    void start(const char *name, size_t len)
     {
         if (!open_.empty() && !open_.back().text) {
             put(">\n", 2);
             open_.back().text = true;
         }
-        open_.push_back({name, false});
+        open_.push_back({name, len, false});
         indent();
         put("<", 1);
-        put(name);
+        put(name, len);
     }
 
-    // The values are mostly the same few namespaces: the last one's escaped
-    // form is kept.
-    bool attribute(const char *name, const char *value)
+    // The value as libxml2 escapes an attribute's into *escaped; false when
+    // memory ran out.
+    bool escape(const char *value, std::string *escaped)
     {
-        if (!attr_ || attr_value_ != value) {
-            if (!attr_ && !(attr_ = xmlBufferCreate()))
-                return false;
-            xmlBufferEmpty(attr_);
-            xmlAttrSerializeTxtContent(attr_, nullptr, nullptr, xstr(value));
-            attr_value_ = value;
-        }
-        put(" ", 1);
-        put(name);
-        put("=\"", 2);
-        put(chars(xmlBufferContent(attr_)), static_cast<size_t>(xmlBufferLength(attr_)));
-        put("\"", 1);
+        if (!attr_ && !(attr_ = xmlBufferCreate()))
+            return false;
+        xmlBufferEmpty(attr_);
+        xmlAttrSerializeTxtContent(attr_, nullptr, nullptr, xstr(value));
+        escaped->assign(chars(xmlBufferContent(attr_)), static_cast<size_t>(xmlBufferLength(attr_)));
         return true;
     }
 
-    void text(const char *value)
+    // The values are mostly the same few: the last one's escaped form is kept.
+    bool attribute(const char *name, const char *value)
+    {
+        if (!has_attr_ || attr_value_ != value) {
+            if (!escape(value, &attr_text_))
+                return false;
+            attr_value_ = value;
+            has_attr_ = true;
+        }
+        attribute_escaped(name, strlen(name), attr_text_);
+        return true;
+    }
+
+    void attribute_escaped(const char *name, size_t len, const std::string &escaped)
+    {
+        put(" ", 1);
+        put(name, len);
+        put("=\"", 2);
+        put(escaped.data(), escaped.size());
+        put("\"", 1);
+    }
+
+    // The texts one after the other, as one.
+    void text(const char *value, const char *more = nullptr)
     {
         if (!open_.back().text) {
             put(">", 1);
             open_.back().text = true;
         }
         after_text_ = true;
-        for (const char *c = value;;) {
-            const char *run = c;
-            while (!kEscaped[static_cast<unsigned char>(*c)])
-                c++;
-            put(run, static_cast<size_t>(c - run));
-            if (!*c)
-                return;
-            put(entity(*c));
-            c++;
-        }
+        escaped(value);
+        if (more)
+            escaped(more);
     }
 
     void end()
     {
         const Open &e = open_.back();
         if (!e.text) {
-            put("/>", 2);
+            put("/>\n", 3);
         } else {
             if (!after_text_)
                 indent();
             put("</", 2);
-            put(e.name);
-            put(">", 1);
+            put(e.name, e.len);
+            put(">\n", 2);
         }
         after_text_ = false;
-        put("\n", 1);
         open_.pop_back();
     }
 
@@ -633,10 +656,10 @@ public:
 private:
     struct Open {
         const char *name;
+        size_t len;
         bool text; // its start tag is closed
     };
     static constexpr size_t kBufSize = 64 * 1024;
-    static constexpr const char kBlanks[] = "                                                ";
 
     static const char *entity(char c)
     {
@@ -649,7 +672,21 @@ private:
         }
     }
 
-    void put(const char *s) { put(s, strlen(s)); }
+    void escaped(const char *value)
+    {
+        for (const char *c = value;;) {
+            const char *run = c;
+            while (!kEscaped[static_cast<unsigned char>(*c)])
+                c++;
+            put(run, static_cast<size_t>(c - run));
+            if (!*c)
+                return;
+            const char *e = entity(*c);
+            put(e, strlen(e));
+            c++;
+        }
+    }
+
     void put(const char *s, size_t n)
     {
         if (len_ + n > kBufSize) {
@@ -664,8 +701,8 @@ private:
     void indent()
     {
         for (size_t blanks = 2 * (open_.size() - 1); blanks > 0;) {
-            size_t n = std::min(blanks, sizeof kBlanks - 1);
-            put(kBlanks, n);
+            size_t n = std::min(blanks, kBlanks);
+            put(kBlankRun.at, n);
             blanks -= n;
         }
     }
@@ -677,54 +714,145 @@ private:
     std::vector<Open> open_;
     bool after_text_ = false; // a text came last: the end tag follows it on its line
     xmlBuffer *attr_ = nullptr;
-    std::string attr_value_; // whose escaped form attr_ holds
+    bool has_attr_ = false;
+    std::string attr_value_; // whose escaped form attr_text_ is
+    std::string attr_text_;
+};
+
+// Entries by the address of a text: the tags and namespaces of a tree are
+// mostly a few interned texts, met again and again. Addresses are compared,
+// never texts, so an entry stands while the text at its address does: while
+// one tree is written.
+template <typename Value>
+class ByAddress {
+public:
+    // The entry of key, made by make(key) the first time.
+    template <typename Make>
+    Value &get(const char *key, Make make)
+    {
+        size_t mask = slots_.size() - 1;
+        size_t i = (reinterpret_cast<uintptr_t>(key) * 0x9e3779b97f4a7c15ull) >> 40;
+        for (i &= mask; slots_[i].key; i = (i + 1) & mask)
+            if (slots_[i].key == key)
+                return slots_[i].value;
+        if (2 * (count_ + 1) > slots_.size()) {
+            grow();
+            return get(key, make);
+        }
+        count_++;
+        slots_[i].key = key;
+        slots_[i].value = make(key);
+        return slots_[i].value;
+    }
+
+private:
+    struct Slot {
+        const char *key = nullptr;
+        Value value{};
+    };
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (Slot &s : old)
+            if (s.key)
+                get(s.key, [&](const char *) { return std::move(s.value); });
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(64);
+    size_t count_ = 0;
 };
 
 // A finalized tree, read through its layout. A node is known by a Ref, and
-// each_child hands its children in order with their records.
+// each_child hands its children in order with what the writer reads of them.
 struct LaidOutTree {
     using Ref = const tesk_node_t *;
-    explicit LaidOutTree(tesk_tree_t *tree) : root(tesk_tree_root(tree)) {}
-    const tesk_node_t *record(Ref n, tesk_node_t &) const { return n; }
+    explicit LaidOutTree(tesk_tree_t *tree) : root(tesk_tree_root(tree)) { view_of(root, root_view); }
+    static void view_of(const tesk_node_t *n, View &v)
+    {
+        v = {n->tag,       n->value,      n->ns,      n->value_ns, n->edit_op,
+             n->node_flags, n->mark_flags, TESK_TREE_NO_NODE, TESK_TREE_NO_NODE};
+    }
     template <typename Visit>
     void each_child(Ref n, Visit visit) const
     {
-        for (uint32_t i = 0; n->children && i < n->child_count; i++)
-            visit(&n->children[i], &n->children[i]);
+        View v;
+        for (uint32_t i = 0; n->children && i < n->child_count; i++) {
+            view_of(&n->children[i], v);
+            visit(&n->children[i], v);
+        }
     }
     Ref root;
+    View root_view;
 };
 
 // A tree still being built, read node by node from what was built: no
-// layout of it is made. A node is known by its number and its first
-// child's, so that reading a node's record also finds where its children
-// start: one call a node.
+// layout of it is made. A node is known by the number of its first child,
+// which reading the node also gives: one call a node.
 struct BuiltTree {
-    struct Ref {
-        uint32_t node, first_child;
-    };
+    using Ref = uint32_t;
     explicit BuiltTree(tesk_tree_t *tree) : tree(tree)
     {
-        tesk_tree_built_node(tree, 0, nullptr, &root.first_child, nullptr);
-    }
-    const tesk_node_t *record(Ref n, tesk_node_t &copy) const
-    {
-        tesk_tree_built_node(tree, n.node, &copy, nullptr, nullptr);
-        return &copy;
+        tesk_tree_built_views(tree, 0, &root_view, 1);
+        root = root_view.first_child;
     }
     template <typename Visit>
-    void each_child(Ref n, Visit visit) const
+    void each_child(Ref first, Visit visit) const
     {
-        for (Ref kid{n.first_child, TESK_TREE_NO_NODE}; kid.node != TESK_TREE_NO_NODE;) {
-            tesk_node_t copy;
-            uint32_t next = TESK_TREE_NO_NODE;
-            tesk_tree_built_node(tree, kid.node, &copy, &kid.first_child, &next);
-            visit(kid, &copy);
-            kid = {next, TESK_TREE_NO_NODE};
+        View v;
+        for (uint32_t kid = first; kid != TESK_TREE_NO_NODE; kid = v.next_sibling) {
+            tesk_tree_built_views(tree, kid, &v, 1);
+            visit(v.first_child, v);
         }
     }
+    // Every node, the root first, in the order they were made: a batch a call.
+    template <typename Visit>
+    void each_node(Visit visit) const
+    {
+        View batch[256];
+        size_t n;
+        for (uint32_t first = 0; (n = tesk_tree_built_views(tree, first, batch, 256)) > 0;
+             first += static_cast<uint32_t>(n))
+            for (size_t i = 0; i < n; i++)
+                visit(first + i, batch[i]);
+    }
     tesk_tree_t *tree;
-    Ref root{0, TESK_TREE_NO_NODE};
+    View root_view;
+    Ref root = TESK_TREE_NO_NODE;
+};
+
+bool shows_edit_ops(tesk_tree_kind_t kind)
+{
+    return kind == TESK_TREE_REQUEST || kind == TESK_TREE_INPUT;
+}
+
+// Leaves whose values are identities. Other leaves may carry a value namespace
+// too (a boolean, an enumeration), but a prefix would make their values invalid.
+constexpr const char *kIdentityLeaves[] = {"type", "oper-status", "alarm-severity"};
+
+// What the writer needs to know of a tag, found once per tag.
+struct TagFacts {
+    size_t len = 0;
+    bool valid = false; // an XML name
+    bool identity = false;
+    bool ieeefloat = false;
+};
+
+TagFacts facts_of(const char *tag)
+{
+    TagFacts f;
+    f.len = strlen(tag);
+    f.valid = xmlValidateNCName(xstr(tag), 0) == 0;
+    for (const char *leaf : kIdentityLeaves)
+        f.identity = f.identity || strcmp(leaf, tag) == 0;
+    f.ieeefloat = is_ieeefloat32_tag(tag);
+    return f;
+}
+
+// A namespace's xmlns value as written; ok false when memory ran out.
+struct EscapedNs {
+    bool ok = false;
+    std::string text;
 };
 
 // Writes the tree as it walks it to a sink: a file or a string. Everything
@@ -738,92 +866,111 @@ public:
 
 private:
     using Ref = typename Tree::Ref;
-    void scan(Ref ref, const tesk_node_t *n, bool is_root);
+    struct Prefix {
+        std::string ns, name;
+        std::string lead; // the name and a colon, before a value
+    };
+    void scan(Ref ref, const View &n, bool is_root);
+    bool scan_in_build_order();
+    void declare_value_ns(const char *value_ns);
     void write_declarations();
-    void write(Ref ref, const tesk_node_t *node, const char *parent_ns, bool top);
-    void write_value(const tesk_node_t *node);
-    bool valid_tag(const char *tag);
+    void write(Ref ref, const View &node, const char *parent_ns, bool top);
+    void write_value(const View &node, const TagFacts &facts);
+    const TagFacts *facts(const char *tag)
+    {
+        return tag ? &tags_.get(tag, facts_of) : nullptr;
+    }
     void attribute(const char *name, const char *value)
     {
         if (!out_->attribute(name, value) && error_.empty())
             error_ = "out of memory";
     }
+    void ns_attribute(const char *ns);
 
     tesk_tree_kind_t kind_;
     Tree tree_;
     XmlOut *out_ = nullptr;
     bool print_ops_ = false;  // a request with some edit other than merge
-    std::vector<std::pair<std::string, std::string>> prefixes_; // value ns -> prefix
+    std::vector<Prefix> prefixes_; // by value namespace
     unsigned generated_ = 0;
     std::string error_;
-    static constexpr size_t kValidTags = 64;
-    const char *valid_tags_[kValidTags] = {}; // by address
+    ByAddress<TagFacts> tags_;
+    ByAddress<EscapedNs> namespaces_;
 };
 
-bool shows_edit_ops(tesk_tree_kind_t kind)
+bool has_value_ns(const View &n, const TagFacts *facts)
 {
-    return kind == TESK_TREE_REQUEST || kind == TESK_TREE_INPUT;
+    return (n.node_flags & NODE_HAS_VALUE) && (n.mark_flags & MARK_VALUE_NS) && n.value_ns &&
+           n.value && *n.value && facts && facts->identity;
 }
 
-// Leaves whose values are identities. Other leaves may carry a value namespace
-// too (a boolean, an enumeration), but a prefix would make their values invalid.
-constexpr const char *kIdentityLeaves[] = {"type", "oper-status", "alarm-severity"};
-
-bool has_value_ns(const tesk_node_t *n)
+// A prefix for a value namespace met for the first time.
+template <typename Tree>
+void Renderer<Tree>::declare_value_ns(const char *value_ns)
 {
-    if (!(n->node_flags & NODE_HAS_VALUE) || !(n->mark_flags & MARK_VALUE_NS) || !n->value_ns ||
-        !n->value || !*n->value || !n->tag)
-        return false;
-    for (const char *tag : kIdentityLeaves)
-        if (strcmp(tag, n->tag) == 0)
-            return true;
-    return false;
+    for (const auto &p : prefixes_)
+        if (p.ns == value_ns)
+            return;
+    std::string prefix;
+    for (const auto &v : kValuePrefixes)
+        if (strcmp(v.ns, value_ns) == 0)
+            prefix = v.prefix;
+    if (prefix.empty())
+        prefix = "ns" + std::to_string(++generated_);
+    prefixes_.push_back({value_ns, prefix, prefix + ":"});
 }
 
 // Prefixes and the NETCONF prefix are declared once, on the top element, so
 // the first pass finds which are needed; it also finds the first tag, in
 // document order, that cannot be written.
 template <typename Tree>
-void Renderer<Tree>::scan(Ref ref, const tesk_node_t *n, bool is_root)
+void Renderer<Tree>::scan(Ref ref, const View &n, bool is_root)
 {
-    if (!is_root && (!n->tag || !valid_tag(n->tag))) {
+    const TagFacts *f = facts(n.tag);
+    if (!is_root && (!f || !f->valid)) {
         error_ = std::string("a node's tag is not an XML name: \"") +
-                 (n->tag ? n->tag : "(null)") + "\"";
+                 (n.tag ? n.tag : "(null)") + "\"";
         return;
     }
-    if (!is_root && shows_edit_ops(kind_) && n->edit_op != EDIT_MERGE)
+    if (!is_root && n.edit_op != EDIT_MERGE && shows_edit_ops(kind_))
         print_ops_ = true;
-    if (has_value_ns(n)) {
-        bool known = false;
-        for (const auto &p : prefixes_)
-            known = known || p.first == n->value_ns;
-        if (!known) {
-            std::string prefix;
-            for (const auto &v : kValuePrefixes)
-                if (strcmp(v.ns, n->value_ns) == 0)
-                    prefix = v.prefix;
-            if (prefix.empty())
-                prefix = "ns" + std::to_string(++generated_);
-            prefixes_.emplace_back(n->value_ns, prefix);
-        }
-    }
-    tree_.each_child(ref, [&](Ref kid, const tesk_node_t *rec) {
+    if (has_value_ns(n, f))
+        declare_value_ns(n.value_ns);
+    tree_.each_child(ref, [&](Ref kid, const View &v) {
         if (error_.empty())
-            scan(kid, rec, false);
+            scan(kid, v, false);
     });
 }
 
-// A tree's tags are mostly the same few interned texts: one found to be an
-// XML name is not checked again while the tree is written.
+// The first pass over a tree as built, in the order its nodes were made,
+// which needs no walk: that order is document order wherever the answer
+// depends on it, unless some tag is unwritable (the first in document order
+// is named) or values take more than one prefix (declared in document
+// order). False in those cases, which the walk then decides.
 template <typename Tree>
-bool Renderer<Tree>::valid_tag(const char *tag)
+bool Renderer<Tree>::scan_in_build_order()
 {
-    const char *&seen = valid_tags_[(reinterpret_cast<uintptr_t>(tag) >> 3) % kValidTags];
-    if (seen == tag)
-        return true;
-    if (xmlValidateNCName(xstr(tag), 0) != 0)
+    bool ops = false;
+    const char *value_ns = nullptr;
+    bool simple = true;
+    tree_.each_node([&](uint32_t number, const View &n) {
+        const TagFacts *f = facts(n.tag);
+        if (number > 0) {
+            simple = simple && f && f->valid;
+            ops = ops || n.edit_op != EDIT_MERGE;
+        }
+        if (has_value_ns(n, f)) {
+            if (!value_ns)
+                value_ns = n.value_ns;
+            else
+                simple = simple && same_text(value_ns, n.value_ns);
+        }
+    });
+    if (!simple)
         return false;
-    seen = tag;
+    print_ops_ = ops && shows_edit_ops(kind_);
+    if (value_ns)
+        declare_value_ns(value_ns);
     return true;
 }
 
@@ -833,69 +980,89 @@ void Renderer<Tree>::write_declarations()
     if (print_ops_)
         attribute("xmlns:nc", kNetconfNs);
     for (const auto &p : prefixes_)
-        attribute(("xmlns:" + p.second).c_str(), p.first.c_str());
+        attribute(("xmlns:" + p.name).c_str(), p.ns.c_str());
+}
+
+// A namespace's escaped form is made once per text address.
+template <typename Tree>
+void Renderer<Tree>::ns_attribute(const char *ns)
+{
+    const EscapedNs &e = namespaces_.get(ns, [&](const char *text) {
+        EscapedNs made;
+        made.ok = out_->escape(text, &made.text);
+        return made;
+    });
+    if (e.ok)
+        out_->attribute_escaped("xmlns", 5, e.text);
+    else if (error_.empty())
+        error_ = "out of memory";
 }
 
 template <typename Tree>
-void Renderer<Tree>::write(Ref ref, const tesk_node_t *node, const char *parent_ns, bool top)
+void Renderer<Tree>::write(Ref ref, const View &node, const char *parent_ns, bool top)
 {
-    out_->start(node->tag);
-    if (!same_text(node->ns, parent_ns))
-        attribute("xmlns", node->ns ? node->ns : "");
+    const TagFacts &f = *facts(node.tag); // the scan found every tag valid
+    out_->start(node.tag, f.len);
+    if (!same_text(node.ns, parent_ns))
+        ns_attribute(node.ns ? node.ns : "");
     if (top)
         write_declarations();
-    if (print_ops_ && node->edit_op != EDIT_MERGE) {
-        const char *name = edit_op_name(node->edit_op);
-        std::string number = std::to_string(node->edit_op);
+    if (print_ops_ && node.edit_op != EDIT_MERGE) {
+        const char *name = edit_op_name(node.edit_op);
+        std::string number = std::to_string(node.edit_op);
         attribute("nc:operation", name ? name : number.c_str());
     }
-    if (node->node_flags & NODE_HAS_VALUE)
-        write_value(node);
-    const char *ns = node->ns;
-    tree_.each_child(ref, [&](Ref kid, const tesk_node_t *rec) { write(kid, rec, ns, false); });
+    if (node.node_flags & NODE_HAS_VALUE)
+        write_value(node, f);
+    const char *ns = node.ns;
+    tree_.each_child(ref, [&](Ref kid, const View &v) { write(kid, v, ns, false); });
     out_->end();
 }
 
 // The one place where a leaf's value is written: an identity with the prefix
 // of its namespace, a float of the model's binary type in that form.
 template <typename Tree>
-void Renderer<Tree>::write_value(const tesk_node_t *node)
+void Renderer<Tree>::write_value(const View &node, const TagFacts &facts)
 {
-    const char *value = node->value ? node->value : "";
-    if (has_value_ns(node)) {
+    const char *value = node.value ? node.value : "";
+    if (has_value_ns(node, &facts)) {
         for (const auto &p : prefixes_)
-            if (p.first == node->value_ns)
-                out_->text((p.second + ":" + value).c_str());
+            if (p.ns == node.value_ns)
+                out_->text(p.lead.c_str(), value);
         return;
     }
-    out_->text(ieeefloat32_text(node, value));
+    out_->text(facts.ieeefloat ? ieeefloat32_text(node.tag, node.ns, value) : value);
 }
 
 template <typename Tree>
 bool Renderer<Tree>::run(Sink sink, void *arg, std::string *error)
 {
-    tesk_node_t root_copy;
-    scan(tree_.root, tree_.record(tree_.root, root_copy), true);
+    bool scanned = false;
+    if constexpr (std::is_same_v<Tree, BuiltTree>)
+        scanned = scan_in_build_order();
+    if (!scanned)
+        scan(tree_.root, tree_.root_view, true);
     if (error_.empty()) {
         XmlOut out(sink, arg);
         out_ = &out;
         size_t top_count = 0;
         Ref top{};
-        tesk_node_t top_copy;
-        tree_.each_child(tree_.root, [&](Ref kid, const tesk_node_t *rec) {
+        View top_view{};
+        tree_.each_child(tree_.root, [&](Ref kid, const View &v) {
             top = kid;
-            top_copy = *rec;
+            top_view = v;
             top_count++;
         });
         if (top_count == 1) {
-            write(top, &top_copy, nullptr, true);
+            write(top, top_view, nullptr, true);
         } else {
             // A request that fills both native trees, or a reply with none.
-            out.start(kind_ == TESK_TREE_REQUEST ? "native-request" : "data");
+            const char *wrapper = kind_ == TESK_TREE_REQUEST ? "native-request" : "data";
+            out.start(wrapper, strlen(wrapper));
             attribute("xmlns", kHostNs);
             write_declarations();
             tree_.each_child(tree_.root,
-                             [&](Ref kid, const tesk_node_t *rec) { write(kid, rec, kHostNs, false); });
+                             [&](Ref kid, const View &v) { write(kid, v, kHostNs, false); });
             out.end();
         }
         out.flush();
@@ -1074,7 +1241,8 @@ bool write(tesk_tree_t *tree, FILE *to, std::string *error)
 
 bool write_built(tesk_tree_t *tree, FILE *to, std::string *error)
 {
-    if (tree && !tesk_tree_built_node(tree, 0, nullptr, nullptr, nullptr))
+    tesk_built_view_t root;
+    if (tree && !tesk_tree_built_views(tree, 0, &root, 1))
         return write(tree, to, error); // sealed: only its layout is left
     return write_to<BuiltTree>(tree, to, error);
 }

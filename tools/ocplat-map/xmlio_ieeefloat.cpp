@@ -11,16 +11,6 @@ constexpr const char *kPsuNs = "http://openconfig.net/yang/platform/psu";
 constexpr const char *kFloatLeaves[] = {"capacity",       "input-current",  "output-current",
                                         "input-voltage",  "output-voltage", "output-power"};
 
-bool is_float_leaf(const tesk_node_t *node)
-{
-    if (!node->tag || !node->ns || strcmp(node->ns, kPsuNs) != 0)
-        return false;
-    for (const char *tag : kFloatLeaves)
-        if (strcmp(tag, node->tag) == 0)
-            return true;
-    return false;
-}
-
 bool digits(const char *&s)
 {
     const char *start = s;
@@ -52,9 +42,23 @@ bool decimal_number(const char *s)
 
 } // namespace
 
+bool is_ieeefloat32_tag(const char *tag)
+{
+    for (const char *leaf : kFloatLeaves)
+        if (strcmp(leaf, tag) == 0)
+            return true;
+    return false;
+}
+
 const char *ieeefloat32_text(const tesk_node_t *node, const char *value)
 {
-    if (!value || !is_float_leaf(node) || !decimal_number(value))
+    return ieeefloat32_text(node->tag, node->ns, value);
+}
+
+const char *ieeefloat32_text(const char *tag, const char *ns, const char *value)
+{
+    if (!value || !tag || !ns || strcmp(ns, kPsuNs) != 0 || !is_ieeefloat32_tag(tag) ||
+        !decimal_number(value))
         return value;
     float f = strtof(value, nullptr);
     uint32_t bits;

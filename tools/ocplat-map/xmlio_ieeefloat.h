@@ -12,5 +12,9 @@ namespace ocpxml {
 // order (3000 is "RTuAAA=="), in a buffer of this thread that the next call
 // reuses; for any other leaf or value, the value itself.
 const char *ieeefloat32_text(const tesk_node_t *node, const char *value);
+// The same by the leaf's tag and namespace.
+const char *ieeefloat32_text(const char *tag, const char *ns, const char *value);
+// Whether a leaf of this tag is one in the namespace that has them.
+bool is_ieeefloat32_tag(const char *tag);
 
 } // namespace ocpxml

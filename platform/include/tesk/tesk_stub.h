@@ -88,6 +88,25 @@ tesk_node_t *tesk_tree_seal(tesk_tree_t *tree);
 int tesk_tree_built_node(const tesk_tree_t *tree, uint32_t node, tesk_node_t *record,
                          uint32_t *first_child, uint32_t *next_sibling);
 
+/* A lean read of the same for a writer of the tree: of the nodes numbered
+ * first, first + 1, ... (at most count of them), in views[0], views[1], ...,
+ * each node's texts, edit operation and flags as finalizing would lay them
+ * out, and its first child and next sibling as above, with no record made or
+ * copied. Returns how many were read: 0 where tesk_tree_built_node is false. */
+typedef struct tesk_built_view {
+    const char *tag;
+    const char *value;
+    const char *ns;
+    const char *value_ns;
+    uint32_t edit_op;
+    uint32_t node_flags;
+    uint32_t mark_flags;
+    uint32_t first_child;
+    uint32_t next_sibling;
+} tesk_built_view_t;
+size_t tesk_tree_built_views(const tesk_tree_t *tree, uint32_t first, tesk_built_view_t *views,
+                             size_t count);
+
 /* Number of nodes in the tree (root excluded). */
 size_t tesk_tree_node_count(const tesk_tree_t *tree);
 /* Bytes of memory the tree holds: its records, texts, indexes and layouts. A
