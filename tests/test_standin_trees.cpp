@@ -203,6 +203,32 @@ TEST(StandinTrees, NodesAddedByNumberJoinTheirTagsGroup)
     tesk_tree_free(in);
 }
 
+// Adds by number and path adds by turns, below a node with more tags than a
+// chain holds: each path add finds the first node of its tag, whenever that
+// node was added.
+TEST(StandinTrees, NodesAddedByNumberBetweenPathAddsJoinTheirGroups)
+{
+    Fixture f;
+    tesk_tree_t *in = tesk_tree_new(TESK_TREE_INPUT);
+    uint32_t top = tesk_tree_add_built(in, 0, "top", kNs, nullptr);
+    const char *tags[] = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9", "t10"};
+    for (const char *tag : tags)
+        tesk_tree_add_built(in, top, tag, kNs, "1");
+    tesk_tree_add_built(in, top, "t5", kNs, "2");
+    EXPECT_EQ(0u, f.add("/top/t5/x", "a", 0, tesk_tree_root(in)));
+    tesk_tree_add_built(in, top, "t11", kNs, "1");
+    tesk_tree_add_built(in, top, "t11", kNs, "2");
+    tesk_tree_add_built(in, top, "t0", kNs, "3");
+    EXPECT_EQ(0u, f.add("/top/t11/y", "b", 0, tesk_tree_root(in)));
+    EXPECT_EQ(0u, f.add("/top/t0/z", "c", 0, tesk_tree_root(in)));
+    EXPECT_EQ(0u, f.add("/top/t12", "d", 0, tesk_tree_root(in)));
+    tesk_tree_finalize(in);
+    EXPECT_EQ("top(t0=1(z=c),t1=1,t2=1,t3=1,t4=1,t5=1(x=a),t6=1,t7=1,t8=1,t9=1,t10=1,t5=2,"
+              "t11=1(y=b),t11=2,t0=3,t12=d)",
+              Fixture::dump(tesk_tree_root(in)));
+    tesk_tree_free(in);
+}
+
 TEST(StandinTrees, EntriesAreFoundByTheirKeyAsItIsNow)
 {
     Fixture f;

@@ -451,6 +451,7 @@ struct tesk_tree {
     // needs no hash of the text.
     Group *find_group(uint32_t parent, std::string_view tag)
     {
+        join_groups();
         const Node &p = nodes[parent];
         if (p.group_slots() != kNone) {
             uint32_t t = texts.find(tag, hash_text(tag));
@@ -466,6 +467,7 @@ struct tesk_tree {
     // of its chain, which add_group then need not count.
     Group *find_group(uint32_t parent, uint32_t tag, uint32_t *chain = nullptr)
     {
+        join_groups();
         const Node &p = nodes[parent];
         if (p.group_slots() != kNone) {
             const uint32_t *slots = &group_slot_store[p.group_slots()];
@@ -500,6 +502,7 @@ struct tesk_tree {
     // the number is the chain's length.
     void add_group(uint32_t parent, uint32_t ref, uint32_t chain = kNone)
     {
+        join_groups();
         uint32_t idx = groups.add();
         Node &p = nodes[parent];
         uint32_t at = p.group_slots();
@@ -530,6 +533,23 @@ struct tesk_tree {
         group_slot_store.resize(group_slot_store.size() + capacity, kNone);
         for (uint32_t g = idx; g != kNone; g = groups[g].next)
             index_group(at, capacity, g);
+    }
+
+    // Nodes added by number join their groups only once groups are looked at:
+    // a tree that is loaded and sealed never needs them. Until then every
+    // node from ungrouped_from on was added by number.
+    uint32_t ungrouped_from = kNone;
+    void join_groups()
+    {
+        uint32_t from = ungrouped_from;
+        if (from == kNone)
+            return;
+        ungrouped_from = kNone;
+        for (uint32_t idx = from; idx < nodes.size(); idx++) {
+            uint32_t chain = kNone;
+            if (!find_group(nodes[idx].parent, nodes[idx].tag, &chain))
+                add_group(nodes[idx].parent, idx, chain);
+        }
     }
 
     // First child of node idx with this tag, when it is a single node.
@@ -1146,15 +1166,9 @@ uint32_t tesk_tree_add_built(tesk_tree_t *tree, uint32_t parent, const char *tag
 {
     if (!tree || !tag || tree->sealed || parent >= tree->nodes.size())
         return kNone;
-    uint32_t t = tree->tag_id(tag);
-    // Siblings mostly come in runs of one tag: one after its like is in its group.
-    uint32_t last = tree->nodes[parent].last_kid;
-    bool grouped = last != kNone && tree->nodes[last].tag == t;
-    uint32_t chain = kNone;
-    bool found = grouped || tree->find_group(parent, t, &chain);
-    uint32_t idx = tree->new_node(parent, t, ns);
-    if (!found)
-        tree->add_group(parent, idx, chain);
+    uint32_t idx = tree->new_node(parent, tree->tag_id(tag), ns);
+    if (tree->ungrouped_from == kNone)
+        tree->ungrouped_from = idx;
     tree->set_build_value(idx, value);
     return idx;
 }
