@@ -219,6 +219,7 @@ TEST(StandinTrees, NodesAddedByNumberBetweenPathAddsJoinTheirGroups)
     tesk_tree_add_built(in, top, "t11", kNs, "1");
     tesk_tree_add_built(in, top, "t11", kNs, "2");
     tesk_tree_add_built(in, top, "t0", kNs, "3");
+    tesk_tree_add_built(in, top, "t12", kNs, "1");
     EXPECT_EQ(0u, f.add("/top/t11/y", "b", 0, tesk_tree_root(in)));
     EXPECT_EQ(0u, f.add("/top/t0/z", "c", 0, tesk_tree_root(in)));
     EXPECT_EQ(0u, f.add("/top/t12", "d", 0, tesk_tree_root(in)));

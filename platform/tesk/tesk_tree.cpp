@@ -374,9 +374,15 @@ struct tesk_tree {
 
     uint32_t new_node(uint32_t parent, uint32_t tag, const char *ns)
     {
+        return new_node_in(parent, tag, intern_ns_id(ns));
+    }
+
+    // The same with the namespace interned.
+    uint32_t new_node_in(uint32_t parent, uint32_t tag, uint32_t ns)
+    {
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
-        n.ns_or_rec = intern_ns_id(ns);
+        n.ns_or_rec = ns;
         n.parent = parent;
         n.tag = tag;
         if (parent != kNone) {
@@ -1166,10 +1172,29 @@ uint32_t tesk_tree_add_built(tesk_tree_t *tree, uint32_t parent, const char *tag
 {
     if (!tree || !tag || tree->sealed || parent >= tree->nodes.size())
         return kNone;
-    uint32_t idx = tree->new_node(parent, tree->tag_id(tag), ns);
+    return tesk_tree_add_built_numbered(tree, parent, tree->tag_id(tag), tree->intern_ns_id(ns),
+                                        value, value ? strlen(value) : 0);
+}
+
+uint32_t tesk_tree_text_number(tesk_tree_t *tree, const char *text)
+{
+    return tree && text ? tree->texts.add(tree->arena, text) : kNone;
+}
+
+uint32_t tesk_tree_add_built_numbered(tesk_tree_t *tree, uint32_t parent, uint32_t tag,
+                                      uint32_t ns, const char *value, size_t value_len)
+{
+    if (!tree || tree->sealed || parent >= tree->nodes.size() || tag >= tree->texts.size() ||
+        (ns != kNone && ns >= tree->texts.size()))
+        return kNone;
+    uint32_t idx = tree->new_node_in(parent, tag, ns);
     if (tree->ungrouped_from == kNone)
         tree->ungrouped_from = idx;
-    tree->set_build_value(idx, value);
+    // Only a list entry's key is indexed, and only path adds make lists.
+    if (tree->nodes[parent].list != kNone)
+        tree->set_build_value(idx, value);
+    else if (tree->is_value(value))
+        tree->nodes[idx].value = tree->arena.copy({value, value_len});
     return idx;
 }
 

@@ -81,6 +81,50 @@ bool parse_bool(const std::string &value, bool *out)
     return false;
 }
 
+// Entries by the address of a text: the tags and namespaces of a document
+// or tree are mostly a few interned texts, met again and again. Addresses
+// are compared, never texts, so an entry stands while the text at its
+// address does: while one document is read or one tree written.
+template <typename Value>
+class ByAddress {
+public:
+    // The entry of key, made by make(key) the first time.
+    template <typename Make>
+    Value &get(const char *key, Make make)
+    {
+        size_t mask = slots_.size() - 1;
+        size_t i = (reinterpret_cast<uintptr_t>(key) * 0x9e3779b97f4a7c15ull) >> 40;
+        for (i &= mask; slots_[i].key; i = (i + 1) & mask)
+            if (slots_[i].key == key)
+                return slots_[i].value;
+        if (2 * (count_ + 1) > slots_.size()) {
+            grow();
+            return get(key, make);
+        }
+        count_++;
+        slots_[i].key = key;
+        slots_[i].value = make(key);
+        return slots_[i].value;
+    }
+
+private:
+    struct Slot {
+        const char *key = nullptr;
+        Value value{};
+    };
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (Slot &s : old)
+            if (s.key)
+                get(s.key, [&](const char *) { return std::move(s.value); });
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(64);
+    size_t count_ = 0;
+};
+
 // What the document says of a node beyond tag, namespace and value; applied
 // once the tree is finalized, in document order.
 struct Marks {
@@ -114,6 +158,7 @@ private:
     struct Frame {
         const char *tag; // interned by the parser: valid while it runs
         const char *ns;
+        uint32_t tag_number, ns_number; // in the tree
         Marks marks;
         uint32_t node; // its number in the tree, TESK_TREE_NO_NODE until added
         std::string text;
@@ -141,7 +186,8 @@ private:
 
     bool read_attributes(Frame &f, int count, const xmlChar **attributes, bool *has_op);
     bool is_list_key(size_t depth) const;
-    void add(Frame &f, const char *value);
+    // The node of f, its text its value if with_text.
+    void add(Frame &f, bool with_text);
     void fail(long line, const std::string &message, bool stop = true);
     void out_of_memory();
     bool stopped() const { return !error_.empty() || oom_line_ >= 0; }
@@ -156,6 +202,7 @@ private:
     // The nodes that are not plain merges, by number (their place in
     // document order, from 1), in that order.
     std::vector<std::pair<uint32_t, Marks>> marks_;
+    ByAddress<uint32_t> numbers_; // of the parser's names in the tree
     bool added_ = false; // some node
     std::string error_;
     long oom_line_ = -1; // line where memory ran out, -1 while it has not
@@ -322,10 +369,11 @@ bool Loader::read_attributes(Frame &f, int count, const xmlChar **attributes, bo
     return true;
 }
 
-void Loader::add(Frame &f, const char *value)
+void Loader::add(Frame &f, bool with_text)
 {
     uint32_t parent = depth_ > 1 ? frames_[depth_ - 2].node : 0;
-    f.node = tesk_tree_add_built(tree_, parent, f.tag, f.ns, value);
+    f.node = tesk_tree_add_built_numbered(tree_, parent, f.tag_number, f.ns_number,
+                                          with_text ? f.text.c_str() : nullptr, f.text.size());
     if (f.node == TESK_TREE_NO_NODE)
         fail(f.line, "cannot add the element to the tree");
     added_ = true;
@@ -342,7 +390,7 @@ void Loader::start(const char *tag, const char *ns, int nb_attributes,
             parent.has_elements = true;
             parent.mixed = !blank(parent.text.data(), parent.text.size());
             if (parent.node == TESK_TREE_NO_NODE)
-                add(parent, nullptr);
+                add(parent, false);
         }
     }
     // libxml2 keeps its depth limit only when it parses a whole buffer.
@@ -355,6 +403,9 @@ void Loader::start(const char *tag, const char *ns, int nb_attributes,
     Frame &f = frames_[depth_];
     f.tag = tag;
     f.ns = ns;
+    auto number = [this](const char *text) { return tesk_tree_text_number(tree_, text); };
+    f.tag_number = numbers_.get(tag, number);
+    f.ns_number = ns ? numbers_.get(ns, number) : TESK_TREE_NO_NODE;
     f.marks = Marks{};
     f.node = TESK_TREE_NO_NODE;
     f.text.clear();
@@ -401,7 +452,7 @@ void Loader::end()
         return fail(f.line, std::string("element ") + f.tag +
                                 " mixes text with child elements");
     if (f.node == TESK_TREE_NO_NODE)
-        add(f, blank(f.text.data(), f.text.size()) ? nullptr : f.text.c_str());
+        add(f, !blank(f.text.data(), f.text.size()));
     depth_--;
 }
 
@@ -717,50 +768,6 @@ private:
     bool has_attr_ = false;
     std::string attr_value_; // whose escaped form attr_text_ is
     std::string attr_text_;
-};
-
-// Entries by the address of a text: the tags and namespaces of a tree are
-// mostly a few interned texts, met again and again. Addresses are compared,
-// never texts, so an entry stands while the text at its address does: while
-// one tree is written.
-template <typename Value>
-class ByAddress {
-public:
-    // The entry of key, made by make(key) the first time.
-    template <typename Make>
-    Value &get(const char *key, Make make)
-    {
-        size_t mask = slots_.size() - 1;
-        size_t i = (reinterpret_cast<uintptr_t>(key) * 0x9e3779b97f4a7c15ull) >> 40;
-        for (i &= mask; slots_[i].key; i = (i + 1) & mask)
-            if (slots_[i].key == key)
-                return slots_[i].value;
-        if (2 * (count_ + 1) > slots_.size()) {
-            grow();
-            return get(key, make);
-        }
-        count_++;
-        slots_[i].key = key;
-        slots_[i].value = make(key);
-        return slots_[i].value;
-    }
-
-private:
-    struct Slot {
-        const char *key = nullptr;
-        Value value{};
-    };
-    void grow()
-    {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        count_ = 0;
-        for (Slot &s : old)
-            if (s.key)
-                get(s.key, [&](const char *) { return std::move(s.value); });
-    }
-    std::vector<Slot> slots_ = std::vector<Slot>(64);
-    size_t count_ = 0;
 };
 
 // A finalized tree, read through its layout. A node is known by a Ref, and

@@ -69,6 +69,14 @@ tesk_node_t *tesk_tree_add_child(tesk_tree_t *tree, tesk_node_t *parent, const c
  * no node of the tree. */
 uint32_t tesk_tree_add_built(tesk_tree_t *tree, uint32_t parent, const char *tag,
                              const char *ns, const char *value);
+/* The same with the tag and namespace given by their numbers in the tree
+ * (tesk_tree_text_number: the same for the same text; ns TESK_TREE_NO_NODE
+ * for none) and a value (NULL: none) of value_len bytes and a terminating
+ * zero, as a loader that meets the same few names again and again adds
+ * nodes. */
+uint32_t tesk_tree_text_number(tesk_tree_t *tree, const char *text);
+uint32_t tesk_tree_add_built_numbered(tesk_tree_t *tree, uint32_t parent, uint32_t tag,
+                                      uint32_t ns, const char *value, size_t value_len);
 tesk_node_t *tesk_tree_finalize(tesk_tree_t *tree);
 /* Finalizes the tree for good, as tesk_tree_finalize does, and frees what only
  * building needs (about a third of an input tree). Afterwards the tree takes adds
