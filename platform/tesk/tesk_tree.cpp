@@ -1236,10 +1236,10 @@ size_t tesk_tree_built_views(const tesk_tree_t *tree, uint32_t first, tesk_built
 {
     if (!tree || tree->sealed || first >= tree->nodes.size())
         return 0;
-    count = std::min<size_t>(count, tree->nodes.size() - first);
-    for (uint32_t node = first; node < first + count; node++) {
+    size_t read = 0;
+    for (uint32_t node = first; read < count && node != kNone; read++) {
         const Node &n = tree->nodes[node];
-        tesk_built_view_t &view = views[node - first];
+        tesk_built_view_t &view = views[read];
         uint32_t layout_flags = n.last_kid != kNone ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
         if (n.rec() == kNone) {
             view = {tree->text_of(n.tag), n.value, tree->text_of(n.ns()), nullptr, EDIT_MERGE,
@@ -1252,9 +1252,12 @@ size_t tesk_tree_built_views(const tesk_tree_t *tree, uint32_t first, tesk_built
                     kNone};
         }
         view.first_child = tree->first_kid(node);
-        view.next_sibling = node == 0 ? kNone : tree->next_kid(n.parent, node);
+        // Siblings are numbered in insertion order, so the ring of them goes
+        // back to a lower number only from the last one.
+        view.next_sibling = n.next_sibling > node ? n.next_sibling : kNone;
+        node = view.next_sibling;
     }
-    return count;
+    return read;
 }
 
 size_t tesk_tree_bytes(const tesk_tree_t *tree)

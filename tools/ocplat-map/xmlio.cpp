@@ -17,7 +17,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -624,11 +623,20 @@ public:
 
     void start(const char *name, size_t len)
     {
-        if (!open_.empty() && !open_.back().text) {
-            put(">\n", 2);
+        bool close = !open_.empty() && !open_.back().text;
+        if (close)
             open_.back().text = true;
-        }
         open_.push_back({name, len, false});
+        size_t blanks = 2 * (open_.size() - 1);
+        if (char *p = room(2 + blanks + 1 + len)) {
+            if (close)
+                p = copy(p, ">\n", 2);
+            p = copy(indented(p, blanks), "<", 1);
+            used(copy(p, name, len));
+            return;
+        }
+        if (close)
+            put(">\n", 2);
         indent();
         put("<", 1);
         put(name, len);
@@ -684,10 +692,14 @@ public:
     void end()
     {
         const Open &e = open_.back();
+        size_t blanks = e.text && !after_text_ ? 2 * (open_.size() - 1) : 0;
         if (!e.text) {
             put("/>\n", 3);
+        } else if (char *p = room(blanks + 2 + e.len + 2)) {
+            p = copy(indented(p, blanks), "</", 2);
+            used(copy(copy(p, e.name, e.len), ">\n", 2));
         } else {
-            if (!after_text_)
+            if (blanks)
                 indent();
             put("</", 2);
             put(e.name, e.len);
@@ -736,6 +748,32 @@ private:
             put(e, strlen(e));
             c++;
         }
+    }
+
+    // Where n more bytes (and a few past them) go in the buffer, flushed
+    // first when they do not fit; NULL for more than a small piece, which
+    // goes through put().
+    char *room(size_t n)
+    {
+        constexpr size_t kPiece = 4096, kSlack = 8;
+        if (n > kPiece)
+            return nullptr;
+        if (len_ + n + kSlack > kBufSize)
+            flush();
+        return buf_ + len_;
+    }
+    void used(char *end) { len_ = static_cast<size_t>(end - buf_); }
+    static char *copy(char *to, const char *s, size_t n)
+    {
+        memcpy(to, s, n);
+        return to + n;
+    }
+    // Blanks in runs of eight, the last run going past them into the slack.
+    static char *indented(char *to, size_t blanks)
+    {
+        for (size_t i = 0; i < blanks; i += 8)
+            memcpy(to + i, kBlankRun.at, 8);
+        return to + blanks;
     }
 
     void put(const char *s, size_t n)
@@ -803,25 +841,19 @@ struct BuiltTree {
         tesk_tree_built_views(tree, 0, &root_view, 1);
         root = root_view.first_child;
     }
+    // A few siblings a call.
     template <typename Visit>
     void each_child(Ref first, Visit visit) const
     {
-        View v;
-        for (uint32_t kid = first; kid != TESK_TREE_NO_NODE; kid = v.next_sibling) {
-            tesk_tree_built_views(tree, kid, &v, 1);
-            visit(v.first_child, v);
-        }
-    }
-    // Every node, the root first, in the order they were made: a batch a call.
-    template <typename Visit>
-    void each_node(Visit visit) const
-    {
-        View batch[256];
-        size_t n;
-        for (uint32_t first = 0; (n = tesk_tree_built_views(tree, first, batch, 256)) > 0;
-             first += static_cast<uint32_t>(n))
+        View batch[8];
+        for (uint32_t next = first; next != TESK_TREE_NO_NODE;) {
+            size_t n = tesk_tree_built_views(tree, next, batch, std::size(batch));
+            if (n == 0)
+                return;
+            next = batch[n - 1].next_sibling;
             for (size_t i = 0; i < n; i++)
-                visit(first + i, batch[i]);
+                visit(batch[i].first_child, batch[i]);
+        }
     }
     tesk_tree_t *tree;
     View root_view;
@@ -878,7 +910,6 @@ private:
         std::string lead; // the name and a colon, before a value
     };
     void scan(Ref ref, const View &n, bool is_root);
-    bool scan_in_build_order();
     void declare_value_ns(const char *value_ns);
     void write_declarations();
     void write(Ref ref, const View &node, const char *parent_ns, bool top);
@@ -949,38 +980,6 @@ void Renderer<Tree>::scan(Ref ref, const View &n, bool is_root)
     });
 }
 
-// The first pass over a tree as built, in the order its nodes were made,
-// which needs no walk: that order is document order wherever the answer
-// depends on it, unless some tag is unwritable (the first in document order
-// is named) or values take more than one prefix (declared in document
-// order). False in those cases, which the walk then decides.
-template <typename Tree>
-bool Renderer<Tree>::scan_in_build_order()
-{
-    bool ops = false;
-    const char *value_ns = nullptr;
-    bool simple = true;
-    tree_.each_node([&](uint32_t number, const View &n) {
-        const TagFacts *f = facts(n.tag);
-        if (number > 0) {
-            simple = simple && f && f->valid;
-            ops = ops || n.edit_op != EDIT_MERGE;
-        }
-        if (has_value_ns(n, f)) {
-            if (!value_ns)
-                value_ns = n.value_ns;
-            else
-                simple = simple && same_text(value_ns, n.value_ns);
-        }
-    });
-    if (!simple)
-        return false;
-    print_ops_ = ops && shows_edit_ops(kind_);
-    if (value_ns)
-        declare_value_ns(value_ns);
-    return true;
-}
-
 template <typename Tree>
 void Renderer<Tree>::write_declarations()
 {
@@ -1044,11 +1043,7 @@ void Renderer<Tree>::write_value(const View &node, const TagFacts &facts)
 template <typename Tree>
 bool Renderer<Tree>::run(Sink sink, void *arg, std::string *error)
 {
-    bool scanned = false;
-    if constexpr (std::is_same_v<Tree, BuiltTree>)
-        scanned = scan_in_build_order();
-    if (!scanned)
-        scan(tree_.root, tree_.root_view, true);
+    scan(tree_.root, tree_.root_view, true);
     if (error_.empty()) {
         XmlOut out(sink, arg);
         out_ = &out;

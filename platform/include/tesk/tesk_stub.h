@@ -96,11 +96,12 @@ tesk_node_t *tesk_tree_seal(tesk_tree_t *tree);
 int tesk_tree_built_node(const tesk_tree_t *tree, uint32_t node, tesk_node_t *record,
                          uint32_t *first_child, uint32_t *next_sibling);
 
-/* A lean read of the same for a writer of the tree: of the nodes numbered
- * first, first + 1, ... (at most count of them), in views[0], views[1], ...,
- * each node's texts, edit operation and flags as finalizing would lay them
- * out, and its first child and next sibling as above, with no record made or
- * copied. Returns how many were read: 0 where tesk_tree_built_node is false. */
+/* A lean read of the same for a writer of the tree: of node `first` and the
+ * siblings after it in insertion order (at most count of them), in views[0],
+ * views[1], ..., each node's texts, edit operation and flags as finalizing
+ * would lay them out, and its first child and next sibling as above, with no
+ * record made or copied. Returns how many were read: 0 where
+ * tesk_tree_built_node is false. */
 typedef struct tesk_built_view {
     const char *tag;
     const char *value;
