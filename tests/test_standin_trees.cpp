@@ -230,6 +230,53 @@ TEST(StandinTrees, NodesAddedByNumberBetweenPathAddsJoinTheirGroups)
     tesk_tree_free(in);
 }
 
+// What a writer reads of a tree as built: its distinct tags, its records
+// root first, and the views of a node and its next siblings.
+TEST(StandinTrees, TreesAsBuiltAreReadByTagsRecordsAndViews)
+{
+    tesk_tree_t *t = tesk_tree_new(TESK_TREE_REPLY);
+    uint32_t top = tesk_tree_add_built(t, 0, "top", kNs, nullptr);
+    tesk_tree_add_built(t, top, "a", kNs, "1");
+    tesk_node_t *b = tesk_tree_add_child(t, nullptr, "b", kNs, nullptr);
+    tesk_tree_add_built(t, top, "a", kNs, "2");
+    tesk_tree_add_built(t, top, "c", nullptr, nullptr);
+    const char *tags[2];
+    EXPECT_EQ(4u, tesk_tree_built_tags(t, tags, 2));
+    EXPECT_STREQ("top", tags[0]);
+    EXPECT_STREQ("a", tags[1]);
+    const tesk_node_t *records[4];
+    ASSERT_EQ(2u, tesk_tree_built_records(t, 0, records, 4));
+    EXPECT_EQ(tesk_tree_root(t), records[0]);
+    EXPECT_EQ(b, records[1]);
+    EXPECT_EQ(1u, tesk_tree_built_records(t, 1, records, 4));
+    EXPECT_EQ(0u, tesk_tree_built_records(t, 2, records, 4));
+
+    tesk_built_view_t views[8];
+    ASSERT_EQ(1u, tesk_tree_built_views(t, 0, views, 8));
+    EXPECT_EQ(top, views[0].first_child);
+    ASSERT_EQ(2u, tesk_tree_built_views(t, top, views, 8)); // top and b
+    EXPECT_STREQ("b", views[1].tag);
+    EXPECT_EQ(TESK_TREE_NO_NODE, views[1].next_sibling);
+    EXPECT_EQ(uint32_t(NODE_IS_LEAF), views[1].node_flags);
+    ASSERT_EQ(3u, tesk_tree_built_views(t, views[0].first_child, views, 8));
+    EXPECT_STREQ("1", views[0].value);
+    EXPECT_EQ(uint32_t(NODE_IS_LEAF | NODE_HAS_VALUE), views[0].node_flags);
+    EXPECT_STREQ("2", views[1].value);
+    EXPECT_STREQ("c", views[2].tag);
+    EXPECT_EQ(nullptr, views[2].ns);
+    EXPECT_EQ(nullptr, views[2].value);
+    EXPECT_EQ(TESK_TREE_NO_NODE, views[2].next_sibling);
+    b->edit_op = EDIT_DELETE;
+    ASSERT_EQ(1u, tesk_tree_built_views(t, 3, views, 1)); // b, the third made
+    EXPECT_EQ(uint32_t(EDIT_DELETE), views[0].edit_op);  // read from its record
+
+    tesk_tree_seal(t);
+    EXPECT_EQ(0u, tesk_tree_built_tags(t, tags, 2));
+    EXPECT_EQ(0u, tesk_tree_built_records(t, 0, records, 4));
+    EXPECT_EQ(0u, tesk_tree_built_views(t, 0, views, 8));
+    tesk_tree_free(t);
+}
+
 TEST(StandinTrees, EntriesAreFoundByTheirKeyAsItIsNow)
 {
     Fixture f;

@@ -500,6 +500,7 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
         int node;
         uint32_t edit_op;
         const char *value_ns;
+        const char *tag = nullptr; // one set on the record, when not NULL
     };
     struct Case {
         const char *name;
@@ -561,6 +562,7 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
          {{6, EDIT_REMOVE, nullptr}}},
         // The first bad tag in document order is named, not the first made.
         {"bad tags out of order", TESK_TREE_REPLY, two_entries("late tag"), {}},
+        {"a record's tag set bad", TESK_TREE_REPLY, written(), {{5, EDIT_MERGE, nullptr, "a:b"}}},
     };
     for (const Case &c : cases) {
         Tree t(tesk_tree_new(c.kind));
@@ -570,6 +572,8 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
                                                s.tag, s.ns, s.value));
         for (const Mark &m : c.marks) {
             made[m.node]->edit_op = m.edit_op;
+            if (m.tag)
+                made[m.node]->tag = m.tag;
             if (m.value_ns) {
                 made[m.node]->value_ns = m.value_ns;
                 made[m.node]->mark_flags |= MARK_VALUE_NS;

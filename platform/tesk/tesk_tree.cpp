@@ -377,9 +377,18 @@ struct tesk_tree {
         return new_node_in(parent, tag, intern_ns_id(ns));
     }
 
+    // The distinct tags nodes were made with, in the order first made.
+    std::vector<uint32_t> tags_made;
+    std::vector<uint8_t> tag_made; // by text
+
     // The same with the namespace interned.
     uint32_t new_node_in(uint32_t parent, uint32_t tag, uint32_t ns)
     {
+        if (tag != kNone && (tag >= tag_made.size() || !tag_made[tag])) {
+            tag_made.resize(std::max<size_t>(tag_made.size(), texts.size()));
+            tag_made[tag] = 1;
+            tags_made.push_back(tag);
+        }
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
         n.ns_or_rec = ns;
@@ -936,6 +945,7 @@ struct tesk_tree {
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
                    path_steps.capacity() * sizeof(PathStep) +
                    group_slot_store.capacity() * sizeof(uint32_t) +
+                   tags_made.capacity() * sizeof(uint32_t) + tag_made.capacity() +
                    view.capacity() * sizeof(view[0]);
         // A sealed layout lives in the arenas.
         return n + (sealed ? 0 : layout_count * sizeof(tesk_node_t)) + view_bytes;
@@ -1068,6 +1078,8 @@ struct tesk_tree {
         path_steps = std::vector<PathStep>();
         step_index = {};
         group_slot_store = std::vector<uint32_t>();
+        tags_made = std::vector<uint32_t>();
+        tag_made = std::vector<uint8_t>();
         for (Recent &r : recent)
             r = Recent{};
         for (ListAt &l : list_ats)
@@ -1258,6 +1270,26 @@ size_t tesk_tree_built_views(const tesk_tree_t *tree, uint32_t first, tesk_built
         node = view.next_sibling;
     }
     return read;
+}
+
+size_t tesk_tree_built_tags(const tesk_tree_t *tree, const char **tags, size_t max)
+{
+    if (!tree || tree->sealed)
+        return 0;
+    for (size_t i = 0; i < max && i < tree->tags_made.size(); i++)
+        tags[i] = tree->text_of(tree->tags_made[i]);
+    return tree->tags_made.size();
+}
+
+size_t tesk_tree_built_records(const tesk_tree_t *tree, size_t first,
+                               const tesk_node_t **records, size_t count)
+{
+    if (!tree || tree->sealed || first >= tree->recs.size())
+        return 0;
+    count = std::min<size_t>(count, tree->recs.size() - first);
+    for (size_t i = 0; i < count; i++)
+        records[i] = &tree->recs[(uint32_t)(first + i)];
+    return count;
 }
 
 size_t tesk_tree_bytes(const tesk_tree_t *tree)

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -910,6 +911,7 @@ private:
         std::string lead; // the name and a colon, before a value
     };
     void scan(Ref ref, const View &n, bool is_root);
+    bool scan_what_was_built();
     void declare_value_ns(const char *value_ns);
     void write_declarations();
     void write(Ref ref, const View &node, const char *parent_ns, bool top);
@@ -980,6 +982,52 @@ void Renderer<Tree>::scan(Ref ref, const View &n, bool is_root)
     });
 }
 
+// The first pass over a tree as built without a walk: a node with no record
+// has the tag it was made with and nothing else the pass looks for, so the
+// distinct tags and the records decide. What they cannot decide is left to
+// the walk (false): which tag comes first in document order when one cannot
+// be written, and in which order more than one value namespace is declared.
+template <typename Tree>
+bool Renderer<Tree>::scan_what_was_built()
+{
+    tesk_tree_t *tree = tree_.tree;
+    const char *tags[256];
+    size_t tag_count = tesk_tree_built_tags(tree, tags, std::size(tags));
+    if (tag_count > std::size(tags))
+        return false;
+    for (size_t i = 0; i < tag_count; i++)
+        if (!facts(tags[i])->valid)
+            return false;
+    bool ops = false;
+    const char *value_ns = nullptr;
+    const tesk_node_t *records[256];
+    size_t n;
+    for (size_t first = 0; (n = tesk_tree_built_records(tree, first, records, 256)) > 0;
+         first += n) {
+        for (size_t i = 0; i < n; i++) {
+            const tesk_node_t *r = records[i];
+            // As laid out, a record has a value when it holds one.
+            View v = {r->tag,    r->value, r->ns, r->value_ns, r->edit_op,
+                      r->value ? NODE_HAS_VALUE : 0u, r->mark_flags, 0, 0};
+            const TagFacts *f = facts(v.tag);
+            if (first + i > 0) { // not the root's
+                if (!f || !f->valid)
+                    return false;
+                ops = ops || v.edit_op != EDIT_MERGE;
+            }
+            if (has_value_ns(v, f)) {
+                if (value_ns && !same_text(value_ns, v.value_ns))
+                    return false;
+                value_ns = v.value_ns;
+            }
+        }
+    }
+    print_ops_ = ops && shows_edit_ops(kind_);
+    if (value_ns)
+        declare_value_ns(value_ns);
+    return true;
+}
+
 template <typename Tree>
 void Renderer<Tree>::write_declarations()
 {
@@ -1043,7 +1091,11 @@ void Renderer<Tree>::write_value(const View &node, const TagFacts &facts)
 template <typename Tree>
 bool Renderer<Tree>::run(Sink sink, void *arg, std::string *error)
 {
-    scan(tree_.root, tree_.root_view, true);
+    bool scanned = false;
+    if constexpr (std::is_same_v<Tree, BuiltTree>)
+        scanned = scan_what_was_built();
+    if (!scanned)
+        scan(tree_.root, tree_.root_view, true);
     if (error_.empty()) {
         XmlOut out(sink, arg);
         out_ = &out;

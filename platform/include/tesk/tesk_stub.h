@@ -116,6 +116,17 @@ typedef struct tesk_built_view {
 size_t tesk_tree_built_views(const tesk_tree_t *tree, uint32_t first, tesk_built_view_t *views,
                              size_t count);
 
+/* What a writer of a tree as built looks at first, without reading every
+ * node: the distinct tags its nodes were made with (into tags, at most max
+ * of them; returns how many there are), and the records handed out so far,
+ * the root's first, from the first-th on (into records, at most count of
+ * them; returns how many were read). A node without a record has the tag it
+ * was made with, no value namespace and no edit operation but a merge. Both
+ * 0 where tesk_tree_built_node is false. */
+size_t tesk_tree_built_tags(const tesk_tree_t *tree, const char **tags, size_t max);
+size_t tesk_tree_built_records(const tesk_tree_t *tree, size_t first,
+                               const tesk_node_t **records, size_t count);
+
 /* Number of nodes in the tree (root excluded). */
 size_t tesk_tree_node_count(const tesk_tree_t *tree);
 /* Bytes of memory the tree holds: its records, texts, indexes and layouts. A
