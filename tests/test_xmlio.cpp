@@ -627,6 +627,16 @@ TEST(XmlRender, DeclaresAndRefusesInDocumentOrder)
     EXPECT_FALSE(ocpxml::write_built(t.get(), g.get(), &error));
     EXPECT_EQ(error, "a node's tag is not an XML name: \"bad two\"");
     EXPECT_EQ(ftell(g.get()), 0);
+
+    // Nodes added by number, which have no record, are refused alike.
+    Tree u(tesk_tree_new(TESK_TREE_REPLY));
+    uint32_t node = tesk_tree_add_built(u.get(), 0, "components", kOc, nullptr);
+    tesk_tree_add_built(u.get(), tesk_tree_add_built(u.get(), node, "component", kOc, nullptr),
+                        "no name", kOc, "v");
+    std::unique_ptr<FILE, int (*)(FILE *)> h(tmpfile(), fclose);
+    EXPECT_FALSE(ocpxml::write_built(u.get(), h.get(), &error));
+    EXPECT_EQ(error, "a node's tag is not an XML name: \"no name\"");
+    EXPECT_EQ(ftell(h.get()), 0);
 }
 
 // Sealing lays a tree out in the memory of the records it has copied: the

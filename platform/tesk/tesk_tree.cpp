@@ -556,9 +556,12 @@ struct tesk_tree {
     uint32_t ungrouped_from = kNone;
     void join_groups()
     {
+        if (ungrouped_from != kNone)
+            join_ungrouped();
+    }
+    __attribute__((noinline)) void join_ungrouped()
+    {
         uint32_t from = ungrouped_from;
-        if (from == kNone)
-            return;
         ungrouped_from = kNone;
         for (uint32_t idx = from; idx < nodes.size(); idx++) {
             uint32_t chain = kNone;
