@@ -159,6 +159,7 @@ private:
         const char *tag; // interned by the parser: valid while it runs
         const char *ns;
         uint32_t tag_number, ns_number; // in the tree
+        bool is_key, keyed_list; // its tag is that of a list's key, a keyed list's
         Marks marks;
         uint32_t node; // its number in the tree, TESK_TREE_NO_NODE until added
         std::string text;
@@ -202,7 +203,13 @@ private:
     // The nodes that are not plain merges, by number (their place in
     // document order, from 1), in that order.
     std::vector<std::pair<uint32_t, Marks>> marks_;
-    ByAddress<uint32_t> numbers_; // of the parser's names in the tree
+    // What the loader needs of a name the parser gave, found once per name.
+    struct Name {
+        uint32_t number; // in the tree
+        bool is_key, keyed_list;
+    };
+    Name name_of(const char *text) const;
+    ByAddress<Name> names_;
     bool added_ = false; // some node
     std::string error_;
     long oom_line_ = -1; // line where memory ran out, -1 while it has not
@@ -317,15 +324,17 @@ void Loader::out_of_memory()
         xmlStopParser(ctxt_);
 }
 
+Loader::Name Loader::name_of(const char *text) const
+{
+    Name n{tesk_tree_text_number(tree_, text), strcmp(text, kKeyTag) == 0, false};
+    for (const char *list : kKeyedLists)
+        n.keyed_list = n.keyed_list || strcmp(text, list) == 0;
+    return n;
+}
+
 bool Loader::is_list_key(size_t depth) const
 {
-    const char *tag = frames_[depth].tag;
-    if (depth == 0 || tag[0] != kKeyTag[0] || strcmp(tag, kKeyTag) != 0)
-        return false;
-    for (const char *list : kKeyedLists)
-        if (strcmp(frames_[depth - 1].tag, list) == 0)
-            return true;
-    return false;
+    return depth > 0 && frames_[depth].is_key && frames_[depth - 1].keyed_list;
 }
 
 bool Loader::read_attributes(Frame &f, int count, const xmlChar **attributes, bool *has_op)
@@ -403,9 +412,12 @@ void Loader::start(const char *tag, const char *ns, int nb_attributes,
     Frame &f = frames_[depth_];
     f.tag = tag;
     f.ns = ns;
-    auto number = [this](const char *text) { return tesk_tree_text_number(tree_, text); };
-    f.tag_number = numbers_.get(tag, number);
-    f.ns_number = ns ? numbers_.get(ns, number) : TESK_TREE_NO_NODE;
+    auto name = [this](const char *text) { return name_of(text); };
+    const Name &n = names_.get(tag, name);
+    f.tag_number = n.number;
+    f.is_key = n.is_key;
+    f.keyed_list = n.keyed_list;
+    f.ns_number = ns ? names_.get(ns, name).number : TESK_TREE_NO_NODE;
     f.marks = Marks{};
     f.node = TESK_TREE_NO_NODE;
     f.text.clear();
