@@ -423,18 +423,22 @@ uint32_t tesk_map_get_node_info_inv_thresh_static(tesk_map_ctx_t *ctx, const cha
 }
 
 // Out of line: every tag test of the walkers asks, mostly with the journal off.
-__attribute__((noinline, cold)) static void journal_match(const char *a, const char *b, int match)
+__attribute__((noinline, cold)) static int journal_match(const char *a, const char *b)
 {
+    int match = a && b && strcmp(a, b) == 0;
     tesk::Call("tesk_map_do_these_match").text("a", a).text("b", b).end((uint32_t)match);
+    return match;
 }
 
 int tesk_map_do_these_match(const char *a, const char *b)
 {
-    // Most tests differ at the first byte.
-    int match = a && b && a[0] == b[0] && strcmp(a, b) == 0;
-    if (tesk::g_journal_all)
-        journal_match(a, b, match);
-    return match;
+    if (__builtin_expect(tesk::g_journal_all, 0))
+        return journal_match(a, b);
+    // Most tests differ at the first or second byte; this way the common
+    // case saves and restores nothing.
+    if (!a || !b || a[0] != b[0])
+        return 0;
+    return a[0] == '\0' || (a[1] == b[1] && strcmp(a + 1, b + 1) == 0);
 }
 
 uint32_t tesk_map_add_to_node_hierarchy(tesk_map_ctx_t *ctx, tesk_node_t *node,

@@ -161,6 +161,10 @@ struct PathStep {
     // callers started numbered list_paths_seen; SIZE_MAX: not yet asked.
     size_t list_paths_seen = SIZE_MAX;
     bool is_list = false;
+    // The namespace an augment add in namespace aug_from gives the node
+    // (interned ids): the same for every add through the step.
+    uint32_t aug_from = kNone;
+    uint32_t aug_ns = kNone;
 };
 
 struct StepSlot {
@@ -345,13 +349,15 @@ struct tesk_tree {
         return n.rec() == kNone ? n.value : recs[n.rec()].value;
     }
 
-    void set_ns(uint32_t idx, const char *ns)
+    void set_ns(uint32_t idx, const char *ns) { set_ns_id(idx, intern_ns_id(ns)); }
+
+    void set_ns_id(uint32_t idx, uint32_t ns)
     {
         Node &n = nodes[idx];
         if (n.rec() == kNone)
-            n.ns_or_rec = intern_ns_id(ns);
+            n.ns_or_rec = ns;
         else
-            recs[n.rec()].ns = intern_ns(ns);
+            recs[n.rec()].ns = text_of(ns);
     }
 
     void set_edit_op(uint32_t idx, uint32_t op)
@@ -539,11 +545,24 @@ struct tesk_tree {
         return g && !(g->ref & kListRef) ? g->ref : kNone;
     }
 
-    KeySlot *find_key(uint32_t set, const char *key)
+    static uint32_t key_hash(uint32_t set, const char *key) { return hash_mix(hash_text(key), set); }
+
+    KeySlot *find_key(uint32_t set, const char *key, uint32_t hash)
     {
-        return keys.find(hash_mix(hash_text(key), set), [&](const KeySlot &k) {
+        return keys.find(hash, [&](const KeySlot &k) {
             return k.set == set && strcmp(k.key, key) == 0;
         });
+    }
+    KeySlot *find_key(uint32_t set, const char *key) { return find_key(set, key, key_hash(set, key)); }
+
+    // The key of a new entry of a list none of whose entries has its value;
+    // hash is the value's in the key set.
+    void set_new_key(uint32_t key, const char *value, uint32_t set, uint32_t hash)
+    {
+        if (!is_value(value))
+            return;
+        nodes[key].value = arena.copy(value);
+        keys.insert(KeySlot{hash, set, nodes[key].parent, nodes[key].value});
     }
 
     // The first entry with a key keeps it.
@@ -804,6 +823,25 @@ struct tesk_tree {
         for (; idx != kNone && idx >= first_new; idx = nodes[idx].parent) {
             set_ns(idx, tesk::augment_node_ns(ns, path));
             path = path.substr(0, path.rfind('/'));
+        }
+    }
+
+    // place_augment for an absolute path just resolved: its steps name the
+    // nodes it reached, and keep what each one's place makes of ns.
+    void place_augment(const ResolvedPath &r, uint32_t first_new, const char *ns)
+    {
+        uint32_t from = intern_ns_id(ns);
+        const uint32_t *order = &path_order[r.first_step];
+        for (uint32_t i = r.step_count; i-- > 0;) {
+            PathStep &s = path_steps[order[i]];
+            if (s.node < first_new)
+                break;
+            if (s.aug_from != from) {
+                s.aug_from = from;
+                s.aug_ns = intern_ns_id(
+                    tesk::augment_node_ns(text_of(from), std::string_view(r.text, s.end)));
+            }
+            set_ns_id(s.node, s.aug_ns);
         }
     }
 
@@ -1068,10 +1106,11 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
     uint32_t idx = kNone;
     uint32_t first_new = t->nodes.size();
     std::string full; // the schema path a relative add reaches
+    ResolvedPath *r = nullptr;
     if (absolute && t->sealed) {
         return TESK_RC_BAD_ARGS; // nothing is built any more
     } else if (absolute) {
-        ResolvedPath *r = t->path_record(path);
+        r = t->path_record(path);
         if (!r)
             return TESK_RC_BAD_PATH;
         idx = t->resolve(*r, ns, new_list_instance != 0);
@@ -1085,10 +1124,10 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
         idx = t->walk(from, full, pos, ns, new_list_instance != 0);
     }
     if (idx != kNone) {
-        // A path from the root is the schema path of the node it reaches.
-        if (is_augment)
-            t->place_augment(idx, absolute ? std::string_view(path) : std::string_view(full),
-                             first_new, ns);
+        if (is_augment && r)
+            t->place_augment(*r, first_new, ns);
+        else if (is_augment)
+            t->place_augment(idx, full, first_new, ns);
         t->set_build_value(idx, value);
         if (source)
             t->set_edit_op(idx, source->edit_op);
@@ -1254,7 +1293,9 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
     if (key_value) {
         uint32_t key_id = t->key_tag_id(at, key_tag);
         t->set_key_tag(list, key_id);
-        KeySlot *k = t->find_key(t->lists[list].key_set, key_value);
+        uint32_t set = t->lists[list].key_set;
+        uint32_t hash = tesk_tree::key_hash(set, key_value);
+        KeySlot *k = t->find_key(set, key_value, hash);
         found = k != nullptr;
         if (found) {
             entry = k->entry;
@@ -1262,7 +1303,7 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
             entry = t->new_entry(parent, list, ns);
             uint32_t key = t->new_node(entry, key_id, ns);
             t->add_group(entry, key);
-            t->set_build_value(key, key_value);
+            t->set_new_key(key, key_value, set, hash);
         }
     } else {
         entry = t->new_entry(parent, list, ns);
