@@ -65,7 +65,7 @@ public:
     // A text argument; a subject is also matched by fault injection.
     Call &text(const char *key, const char *value, bool subject = false)
     {
-        if (subject && nsubjects_ < kMaxSubjects)
+        if (subject && g_faults_on && nsubjects_ < kMaxSubjects)
             subjects_[nsubjects_++] = value;
         if (journal_)
             append(key, value);
@@ -116,7 +116,7 @@ private:
     const char *func_;
     bool journal_;
     std::optional<std::string> line_; // only while journaling: most calls build no line
-    const char *subjects_[kMaxSubjects] = {};
+    const char *subjects_[kMaxSubjects]; // the first nsubjects_, kept while faults are on
     int nsubjects_ = 0;
 };
 

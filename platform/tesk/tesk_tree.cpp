@@ -215,6 +215,18 @@ struct tesk_tree {
     uint32_t name_tag = kNone;
     uint32_t key_sets = 0;
     uint64_t shape = 0; // counts single nodes that became lists
+    uint64_t moves = 0; // counts the current entries set
+
+    // The steps of the last absolute path resolved and the nodes they
+    // reached, while no current entry was set and no single node became a
+    // list since (`moves` and `shape` then): a path that starts with the same
+    // steps reaches the same nodes through them.
+    static constexpr uint32_t kMemoSteps = 16;
+    uint32_t memo_steps[kMemoSteps];
+    uint32_t memo_nodes[kMemoSteps];
+    uint32_t memo_count = 0;
+    uint64_t memo_moves = 0;
+    uint64_t memo_shape = 0;
 
     // Absolute paths resolved so far, by their text; and by the address of
     // the text a caller passed last, as callers mostly pass literals.
@@ -579,7 +591,11 @@ struct tesk_tree {
             add_key(lists[list].key_set, value_of(key), entry);
     }
 
-    void set_current(List &l, uint32_t entry) { l.current = entry; }
+    void set_current(List &l, uint32_t entry)
+    {
+        l.current = entry;
+        moves++;
+    }
 
     uint32_t new_entry(uint32_t parent, uint32_t list, const char *ns)
     {
@@ -782,24 +798,41 @@ struct tesk_tree {
     // reached last time unless the node above, a list's current entry or the
     // shape of the tree has changed since; a new instance is always started
     // anew.
-    uint32_t resolve(const ResolvedPath &r, const char *ns, bool new_instance)
+    __attribute__((always_inline)) uint32_t resolve(const ResolvedPath &r, const char *ns,
+                                                    bool new_instance)
     {
         const uint32_t *order = &path_order[r.first_step];
         uint32_t cur = 0;
-        for (uint32_t i = 0; i < r.step_count; i++) {
+        uint32_t i = 0;
+        if (memo_moves == moves && memo_shape == shape) {
+            // A new instance's last step is always taken anew.
+            uint32_t limit = std::min(memo_count, r.step_count - (new_instance ? 1 : 0));
+            while (i < limit && memo_steps[i] == order[i])
+                i++;
+            if (i)
+                cur = memo_nodes[i - 1];
+        }
+        for (; i < r.step_count; i++) {
             PathStep &s = path_steps[order[i]];
             bool last = i + 1 == r.step_count;
             if (s.below == cur && s.shape == shape && !(new_instance && last) &&
                 (s.list == kNone || lists[s.list].current == s.node)) {
                 cur = s.node;
-                continue;
+            } else {
+                s.below = cur;
+                cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last,
+                           &s, &s.list);
+                s.node = cur;
+                s.shape = shape;
             }
-            s.below = cur;
-            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last, &s,
-                       &s.list);
-            s.node = cur;
-            s.shape = shape;
+            if (i < kMemoSteps) {
+                memo_steps[i] = order[i];
+                memo_nodes[i] = cur;
+            }
         }
+        memo_count = std::min(r.step_count, kMemoSteps);
+        memo_moves = moves;
+        memo_shape = shape;
         return cur;
     }
 
