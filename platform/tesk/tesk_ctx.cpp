@@ -61,7 +61,8 @@ struct tesk_fw_state {
         const tesk_node_t *found = nullptr;
         Route route;
     };
-    static constexpr size_t kAnswerSlots = 64;
+    static constexpr size_t kAnswerSlots = 128;
+    static constexpr size_t kAnswerWays = 4; // the slots a question may take
     Answer answers[kAnswerSlots];
     uint64_t entries = 1;
 
@@ -247,20 +248,26 @@ bool follow(const tesk_fw_state &fw, tesk_fw_state::Route &r, const tesk_node_t 
 }
 
 // The slot of the answer to a lookup of these texts (NULL after the last):
-// of the two a question may take, the one that holds it, or else the one
-// answered longer ago.
+// of the few a question may take, the one that holds it, or else the one
+// answered longest ago. A walk asks a few dozen questions again and again;
+// with fewer ways, three that share a pair of slots kept driving each other
+// out.
 tesk_fw_state::Answer &answer_slot(tesk_fw_state &fw, const char *const (&texts)[4])
 {
     uint64_t at = 0;
     for (const char *t : texts)
         at = at * 31 + (uintptr_t)t;
-    size_t i = tesk::hash_mix((uint32_t)at, at >> 32) % tesk_fw_state::kAnswerSlots;
-    tesk_fw_state::Answer &a = fw.answers[i], &b = fw.answers[i ^ 1];
-    if (std::equal(texts, texts + 4, a.texts))
-        return a;
-    if (std::equal(texts, texts + 4, b.texts))
-        return b;
-    return a.entries <= b.entries ? a : b;
+    constexpr size_t kWays = tesk_fw_state::kAnswerWays;
+    size_t set = tesk::hash_mix((uint32_t)at, at >> 32) % (tesk_fw_state::kAnswerSlots / kWays);
+    tesk_fw_state::Answer *ways = &fw.answers[set * kWays];
+    tesk_fw_state::Answer *oldest = ways;
+    for (size_t w = 0; w < kWays; w++) {
+        if (std::equal(texts, texts + 4, ways[w].texts))
+            return ways[w];
+        if (ways[w].entries < oldest->entries)
+            oldest = &ways[w];
+    }
+    return *oldest;
 }
 
 // Resolves path, then each of the further tags, then leaf, through the

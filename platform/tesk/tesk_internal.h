@@ -10,6 +10,9 @@
 #include "tesk/tesk_stub.h"
 
 #define TESK_HIDDEN __attribute__((visibility("hidden")))
+// For the few small steps every path add takes, whose calls cost as much as
+// their work.
+#define TESK_INLINE __attribute__((always_inline))
 
 namespace tesk {
 

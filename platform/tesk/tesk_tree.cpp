@@ -390,7 +390,7 @@ struct tesk_tree {
             list_paths.add(arena, path);
     }
 
-    uint32_t new_node(uint32_t parent, uint32_t tag, const char *ns)
+    TESK_INLINE uint32_t new_node(uint32_t parent, uint32_t tag, const char *ns)
     {
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
@@ -482,23 +482,27 @@ struct tesk_tree {
 
     // *chain, when not found below a node without hashed groups: the length
     // of its chain, which add_group then need not count.
-    Group *find_group(uint32_t parent, uint32_t tag, uint32_t *chain = nullptr)
+    TESK_INLINE Group *find_group(uint32_t parent, uint32_t tag, uint32_t *chain = nullptr)
     {
         const Node &p = nodes[parent];
-        if (p.group_slots() != kNone) {
-            const uint32_t *slots = &group_slot_store[p.group_slots()];
-            uint32_t mask = group_capacity(group_slot_store[p.group_slots() - 2]) - 1;
-            for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
-                if (group_tag(groups[slots[i]]) == tag)
-                    return &groups[slots[i]];
-            return nullptr;
-        }
+        if (p.group_slots() != kNone)
+            return find_hashed_group(p, tag);
         uint32_t length = 0;
         for (uint32_t g = p.group_head; g != kNone; g = groups[g].next, length++)
             if (group_tag(groups[g]) == tag)
                 return &groups[g];
         if (chain)
             *chain = length;
+        return nullptr;
+    }
+
+    __attribute__((noinline)) Group *find_hashed_group(const Node &p, uint32_t tag)
+    {
+        const uint32_t *slots = &group_slot_store[p.group_slots()];
+        uint32_t mask = group_capacity(group_slot_store[p.group_slots() - 2]) - 1;
+        for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
+            if (group_tag(groups[slots[i]]) == tag)
+                return &groups[slots[i]];
         return nullptr;
     }
 
@@ -516,7 +520,7 @@ struct tesk_tree {
     // and the first of their chain; one that fills up is made anew at its
     // end, twice the size, and the old run is left unused. Below the index
     // the number is the chain's length.
-    void add_group(uint32_t parent, uint32_t ref, uint32_t chain = kNone)
+    TESK_INLINE void add_group(uint32_t parent, uint32_t ref, uint32_t chain = kNone)
     {
         uint32_t idx = groups.add();
         Node &p = nodes[parent];
@@ -524,6 +528,16 @@ struct tesk_tree {
         uint32_t &head = at == kNone ? p.group_head : group_slot_store[at - 1];
         groups[idx] = Group{ref, head};
         head = idx;
+        if (at == kNone && chain != kNone && chain < kGroupIndexAt)
+            return;
+        index_new_group(parent, idx, chain);
+    }
+
+    // add_group past a short chain whose length it knows.
+    __attribute__((noinline)) void index_new_group(uint32_t parent, uint32_t idx, uint32_t chain)
+    {
+        Node &p = nodes[parent];
+        uint32_t at = p.group_slots();
         uint32_t count = 0;
         if (at == kNone) {
             if (chain != kNone)
@@ -798,8 +812,7 @@ struct tesk_tree {
     // reached last time unless the node above, a list's current entry or the
     // shape of the tree has changed since; a new instance is always started
     // anew.
-    __attribute__((always_inline)) uint32_t resolve(const ResolvedPath &r, const char *ns,
-                                                    bool new_instance)
+    TESK_INLINE uint32_t resolve(const ResolvedPath &r, const char *ns, bool new_instance)
     {
         const uint32_t *order = &path_order[r.first_step];
         uint32_t cur = 0;
@@ -893,7 +906,7 @@ struct tesk_tree {
     }
 
     // set_value on a build node, keeping its list's key index current.
-    void set_build_value(uint32_t idx, const char *value)
+    TESK_INLINE void set_build_value(uint32_t idx, const char *value)
     {
         Node &n = nodes[idx];
         const char *old = value_of(idx);
