@@ -161,13 +161,18 @@ const tesk_fw_state::Current *current_for(const tesk_fw_state &fw, std::string_v
     return best;
 }
 
+// What a lookup asks: the path, the further tags, then the leaf, and NULL
+// after them; n counts them.
+struct Question {
+    const char *texts[4];
+    size_t n;
+};
+
 // Resolves path, then each of the further tags, then leaf, below the current
 // entry; the first child of a tag is taken at each step. NULL: not there.
-const tesk_node_t *resolve(tesk_fw_state &fw, const char *path,
-                           std::initializer_list<const char *> further, const char *leaf,
-                           tesk_fw_state::Route *route)
+const tesk_node_t *resolve(tesk_fw_state &fw, const Question &q, tesk_fw_state::Route *route)
 {
-    std::string_view p(path);
+    std::string_view p(q.texts[0]);
     const tesk_fw_state::Current *cur = current_for(fw, p);
     if (!cur)
         return nullptr;
@@ -192,10 +197,10 @@ const tesk_node_t *resolve(tesk_fw_state &fw, const char *path,
         return true;
     };
     bool ok = each_tag(p.substr(cur->path.size()), descend);
-    for (const char *tag : further)
-        ok = ok && each_tag(tag, descend);
+    for (size_t i = 1; i + 1 < q.n; i++)
+        ok = ok && each_tag(q.texts[i], descend);
     found = nullptr;
-    ok = ok && each_tag(leaf, descend) && found;
+    ok = ok && each_tag(q.texts[q.n - 1], descend) && found;
     if (!ok || !routed)
         route->tree = nullptr;
     return ok ? found : nullptr;
@@ -270,27 +275,19 @@ tesk_fw_state::Answer &answer_slot(tesk_fw_state &fw, const char *const (&texts)
     return *oldest;
 }
 
-// Resolves path, then each of the further tags, then leaf, through the
-// answers kept.
-uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
-                std::initializer_list<const char *> further, const char *leaf,
-                const char **value)
+// Resolves the question through the answers kept.
+uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const Question &q, const char **value)
 {
     uint32_t rc = 0;
-    if (call.refused(usable(ctx) && path && leaf && value, &rc))
+    if (call.refused(usable(ctx) && q.texts[0] && q.texts[q.n - 1] && value, &rc))
         return call.end(rc);
-    for (const char *tag : further)
-        if (!tag)
+    for (size_t i = 1; i + 1 < q.n; i++)
+        if (!q.texts[i])
             return call.end(TESK_RC_BAD_ARGS);
     tesk_fw_state &fw = *ctx->fw;
-    const char *texts[4] = {path};
-    size_t ntexts = 1;
-    for (const char *tag : further)
-        texts[ntexts++] = tag;
-    texts[ntexts] = leaf;
-    tesk_fw_state::Answer &a = answer_slot(fw, texts);
+    tesk_fw_state::Answer &a = answer_slot(fw, q.texts);
     const tesk_node_t *found;
-    bool asked = a.epoch == tesk::g_layout_epoch && std::equal(texts, texts + 4, a.texts);
+    bool asked = a.epoch == tesk::g_layout_epoch && std::equal(q.texts, q.texts + 4, a.texts);
     if (asked && a.entries == fw.entries) {
         found = a.found;
     } else if (asked && follow(fw, a.route, &found)) {
@@ -298,13 +295,13 @@ uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
         a.found = found;
     } else {
         tesk_fw_state::Route route;
-        found = resolve(fw, path, further, leaf, &route);
-        if (!asked && std::all_of(texts, texts + ntexts + 1, [](const char *t) {
+        found = resolve(fw, q, &route);
+        if (!asked && std::all_of(q.texts, q.texts + q.n, [](const char *t) {
                 return tesk::is_literal(t, strlen(t));
             })) {
             a = {};
             a.epoch = tesk::g_layout_epoch;
-            std::copy(texts, texts + 4, a.texts);
+            std::copy(q.texts, q.texts + 4, a.texts);
             asked = true;
         }
         if (asked) {
@@ -404,7 +401,7 @@ uint32_t tesk_map_get_node_info(tesk_map_ctx_t *ctx, const char *path, const cha
 {
     tesk::Call call(__func__);
     call.text("path", path, true).text("leaf", leaf, true);
-    return lookup(call, ctx, path, {}, leaf, value);
+    return lookup(call, ctx, {{path, leaf}, 2}, value);
 }
 
 uint32_t tesk_map_get_node_info_mpls_static(tesk_map_ctx_t *ctx, const char *path,
@@ -413,7 +410,7 @@ uint32_t tesk_map_get_node_info_mpls_static(tesk_map_ctx_t *ctx, const char *pat
 {
     tesk::Call call(__func__);
     call.text("path", path, true).text("container", container, true).text("leaf", leaf, true);
-    return lookup(call, ctx, path, {container}, leaf, value);
+    return lookup(call, ctx, {{path, container, leaf}, 3}, value);
 }
 
 uint32_t tesk_map_get_node_info_inv_thresh_static(tesk_map_ctx_t *ctx, const char *path,
@@ -426,7 +423,7 @@ uint32_t tesk_map_get_node_info_inv_thresh_static(tesk_map_ctx_t *ctx, const cha
         .text("level", level, true)
         .text("container", container)
         .text("leaf", leaf, true);
-    return lookup(call, ctx, path, {level, container}, leaf, value);
+    return lookup(call, ctx, {{path, level, container, leaf}, 4}, value);
 }
 
 // Out of line: every tag test of the walkers asks, mostly with the journal off.
