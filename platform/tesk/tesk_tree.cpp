@@ -818,10 +818,12 @@ struct tesk_tree {
         uint32_t cur = 0;
         uint32_t i = 0;
         if (memo_moves == moves && memo_shape == shape) {
-            // A new instance's last step is always taken anew.
-            uint32_t limit = std::min(memo_count, r.step_count - (new_instance ? 1 : 0));
-            while (i < limit && memo_steps[i] == order[i])
-                i++;
+            // A step is one tag below one step above, so the deepest step
+            // the two paths share tells they share all above it. A new
+            // instance's last step is always taken anew.
+            i = std::min(memo_count, r.step_count - (new_instance ? 1 : 0));
+            while (i > 0 && memo_steps[i - 1] != order[i - 1])
+                i--;
             if (i)
                 cur = memo_nodes[i - 1];
         }
