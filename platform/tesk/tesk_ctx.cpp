@@ -86,8 +86,8 @@ bool usable(const tesk_map_ctx_t *ctx)
 }
 
 // Start of a call about one node, which is its subject by its tag.
-bool node_call_refused(tesk::Call &call, const tesk_map_ctx_t *ctx, const tesk_node_t *node,
-                       uint32_t *rc)
+TESK_INLINE inline bool node_call_refused(tesk::Call &call, const tesk_map_ctx_t *ctx,
+                                          const tesk_node_t *node, uint32_t *rc)
 {
     call.text("tag", node ? node->tag : nullptr, true);
     return call.refused(usable(ctx) && node, rc);

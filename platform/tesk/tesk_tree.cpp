@@ -587,7 +587,7 @@ struct tesk_tree {
     {
         if (!is_value(value))
             return;
-        nodes[key].value = arena.copy(value);
+        nodes[key].value = copy_value(value);
         keys.insert(KeySlot{hash, set, nodes[key].parent, nodes[key].value});
     }
 
@@ -893,6 +893,15 @@ struct tesk_tree {
         }
     }
 
+    // A value's copy in the tree, made in place: most adds make one.
+    TESK_INLINE const char *copy_value(const char *value)
+    {
+        size_t n = strlen(value) + 1;
+        char *p = (char *)arena.alloc(n, 1);
+        memcpy(p, value, n);
+        return p;
+    }
+
     // A value lands on a node; a selection leaves what is there.
     bool is_value(const char *value) const
     {
@@ -903,7 +912,7 @@ struct tesk_tree {
     {
         if (!is_value(value))
             return;
-        rec.value = arena.copy(value);
+        rec.value = copy_value(value);
         rec.node_flags |= NODE_HAS_VALUE;
     }
 
@@ -919,7 +928,7 @@ struct tesk_tree {
         if (n.rec() != kNone)
             set_value(recs[n.rec()], value);
         else if (is_value(value))
-            n.value = arena.copy(value);
+            n.value = copy_value(value);
         const char *now = value_of(idx);
         if (now == old || n.parent == kNone)
             return;
