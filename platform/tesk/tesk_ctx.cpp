@@ -252,6 +252,12 @@ bool follow(const tesk_fw_state &fw, tesk_fw_state::Route &r, const tesk_node_t 
     return true;
 }
 
+// Whether two questions are asked by the same texts.
+bool same_texts(const char *const (&a)[4], const char *const (&b)[4])
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
 // The slot of the answer to a lookup of these texts (NULL after the last):
 // of the few a question may take, the one that holds it, or else the one
 // answered longest ago. A walk asks a few dozen questions again and again;
@@ -267,7 +273,7 @@ tesk_fw_state::Answer &answer_slot(tesk_fw_state &fw, const char *const (&texts)
     tesk_fw_state::Answer *ways = &fw.answers[set * kWays];
     tesk_fw_state::Answer *oldest = ways;
     for (size_t w = 0; w < kWays; w++) {
-        if (std::equal(texts, texts + 4, ways[w].texts))
+        if (same_texts(texts, ways[w].texts))
             return ways[w];
         if (ways[w].entries < oldest->entries)
             oldest = &ways[w];
@@ -287,7 +293,7 @@ uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const Question &q, const 
     tesk_fw_state &fw = *ctx->fw;
     tesk_fw_state::Answer &a = answer_slot(fw, q.texts);
     const tesk_node_t *found;
-    bool asked = a.epoch == tesk::g_layout_epoch && std::equal(q.texts, q.texts + 4, a.texts);
+    bool asked = a.epoch == tesk::g_layout_epoch && same_texts(q.texts, a.texts);
     if (asked && a.entries == fw.entries) {
         found = a.found;
     } else if (asked && follow(fw, a.route, &found)) {

@@ -229,9 +229,10 @@ struct tesk_tree {
     uint64_t memo_shape = 0;
 
     // Absolute paths resolved so far, by their text; and by the address of
-    // the text a caller passed last, as callers mostly pass literals.
+    // the text a caller passed last, as callers mostly pass literals: two
+    // ways a slot, the later first, as a walk's few dozen paths lie close.
     tesk::Table<PathSlot> path_index;
-    static constexpr size_t kRecentPaths = 64;
+    static constexpr size_t kRecentPaths = 128;
     struct Recent {
         const char *at = nullptr;
         uint32_t path = kNone;
@@ -776,13 +777,19 @@ struct tesk_tree {
 
     // The record of the absolute path at `at`, which holds the same text as
     // the last time it was passed, or NULL.
+    Recent *recent_ways(const char *at)
+    {
+        return &recent[tesk::address_slot(at, kRecentPaths / 2) * 2];
+    }
+
     ResolvedPath *recent_path(const char *at)
     {
-        const Recent &r = recent[tesk::address_slot(at, kRecentPaths)];
-        if (r.at != at)
+        const Recent *w = recent_ways(at);
+        const Recent *r = w[0].at == at ? &w[0] : w[1].at == at ? &w[1] : nullptr;
+        if (!r)
             return nullptr;
-        ResolvedPath &p = paths[r.path];
-        if (r.literal)
+        ResolvedPath &p = paths[r->path];
+        if (r->literal)
             return &p;
         return strncmp(p.text, at, p.len) == 0 && at[p.len] == '\0' ? &p : nullptr;
     }
@@ -793,9 +800,12 @@ struct tesk_tree {
         if (ResolvedPath *p = recent_path(at))
             return p;
         ResolvedPath *p = path_record(std::string_view(at));
-        if (p)
-            recent[tesk::address_slot(at, kRecentPaths)] = {at, (uint32_t)(p - paths.data()),
-                                                           tesk::is_literal(at, p->len)};
+        if (p) {
+            Recent *w = recent_ways(at);
+            if (w[0].at != at)
+                w[1] = w[0];
+            w[0] = {at, (uint32_t)(p - paths.data()), tesk::is_literal(at, p->len)};
+        }
         return p;
     }
 
