@@ -684,8 +684,9 @@ struct tesk_tree {
 
     // *list: the list the node reached is an entry of, kNone for a single
     // node; known here without reading the node, which is mostly new.
-    uint32_t step(uint32_t parent, uint32_t tag, std::string_view prefix, const char *ns,
-                  bool new_instance, PathStep *s = nullptr, uint32_t *list = nullptr)
+    TESK_INLINE uint32_t step(uint32_t parent, uint32_t tag, std::string_view prefix,
+                              const char *ns, bool new_instance, PathStep *s = nullptr,
+                              uint32_t *list = nullptr)
     {
         uint32_t in = kNone;
         uint32_t idx = kNone;
@@ -1369,7 +1370,7 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
         } else {
             entry = t->new_entry(parent, list, ns);
             uint32_t key = t->new_node(entry, key_id, ns);
-            t->add_group(entry, key);
+            t->add_group(entry, key, 0); // its first
             t->set_new_key(key, key_value, set, hash);
         }
     } else {
