@@ -931,16 +931,19 @@ struct tesk_tree {
     TESK_INLINE void set_build_value(uint32_t idx, const char *value)
     {
         Node &n = nodes[idx];
-        const char *old = value_of(idx);
+        uint32_t rec = n.rec();
+        const char *old = rec == kNone ? n.value : recs[rec].value;
         // The same text again (a key its entry was made with, mostly): the
         // copy there stands, and so does its place in the key index.
         if (old && value && strcmp(old, value) == 0)
             return;
-        if (n.rec() != kNone)
-            set_value(recs[n.rec()], value);
-        else if (is_value(value))
-            n.value = copy_value(value);
-        const char *now = value_of(idx);
+        const char *now = old;
+        if (rec != kNone) {
+            set_value(recs[rec], value);
+            now = recs[rec].value;
+        } else if (is_value(value)) {
+            now = n.value = copy_value(value);
+        }
         if (now == old || n.parent == kNone)
             return;
         uint32_t list = nodes[n.parent].list;
