@@ -34,8 +34,10 @@ using tesk::hash_mix;
 using tesk::hash_text;
 using tesk::kNone;
 
-// Above this many groups a node finds them by hash.
-constexpr uint32_t kGroupIndexAt = 8;
+// Above this many groups a node finds them by hash. The models' nodes have
+// fewer kinds of children: a chain that short costs less to walk than an
+// index costs to build and to keep.
+constexpr uint32_t kGroupIndexAt = 16;
 
 // Schema paths that are lists whether or not a caller ever starts an entry.
 constexpr std::string_view kListPaths[] = {
