@@ -423,4 +423,40 @@ TEST(StandinTrees, AugmentAddsPlaceNodesInTheirModelsNamespace)
     }
 }
 
+// The place an augment add gives a node depends on the add's namespace as
+// well as on the path: the same steps, taken again in another entry with
+// another augment's namespace, place their new nodes anew.
+TEST(StandinTrees, AugmentAddsInOtherNamespacesPlaceTheSameStepsAnew)
+{
+    const std::string oc = "http://openconfig.net/yang/platform";
+    const std::string psu = oc + "/psu", fan = oc + "/fan";
+    const char *const leaf = "/components/component/power-supply/state/capacity";
+    const std::string entries[] = {psu, fan, psu};
+    Fixture f;
+    for (size_t e = 0; e < 3; e++) {
+        if (e) {
+            ASSERT_EQ(0u, tesk_map_datatree_add_path_flagged(&f.ctx, f.root(),
+                                                             "/components/component",
+                                                             oc.c_str(), nullptr, nullptr,
+                                                             nullptr, 1, 0));
+        }
+        ASSERT_EQ(0u, tesk_map_datatree_add_path_flagged(&f.ctx, f.root(), leaf,
+                                                         entries[e].c_str(), "1", nullptr,
+                                                         nullptr, 0, 1));
+    }
+    f.dump();
+    const tesk_node_t &components = f.root()->children[0];
+    ASSERT_EQ(3u, components.child_count);
+    const std::vector<std::string> want[] = {{oc, oc, psu}, {fan, fan, fan}, {oc, oc, psu}};
+    for (size_t e = 0; e < 3; e++) {
+        SCOPED_TRACE(e);
+        std::vector<std::string> got;
+        for (const tesk_node_t *n = &components.children[e]; n->child_count;) {
+            n = &n->children[0];
+            got.push_back(n->ns ? n->ns : "(none)");
+        }
+        EXPECT_EQ(want[e], got);
+    }
+}
+
 } // namespace

@@ -61,7 +61,8 @@ struct tesk_fw_state {
         const tesk_node_t *found = nullptr;
         Route route;
     };
-    static constexpr size_t kAnswerSlots = 64;
+    static constexpr size_t kAnswerSlots = 128;
+    static constexpr size_t kAnswerWays = 4; // the slots a question may take
     Answer answers[kAnswerSlots];
     uint64_t entries = 1;
 
@@ -85,8 +86,8 @@ bool usable(const tesk_map_ctx_t *ctx)
 }
 
 // Start of a call about one node, which is its subject by its tag.
-bool node_call_refused(tesk::Call &call, const tesk_map_ctx_t *ctx, const tesk_node_t *node,
-                       uint32_t *rc)
+TESK_INLINE inline bool node_call_refused(tesk::Call &call, const tesk_map_ctx_t *ctx,
+                                          const tesk_node_t *node, uint32_t *rc)
 {
     call.text("tag", node ? node->tag : nullptr, true);
     return call.refused(usable(ctx) && node, rc);
@@ -160,13 +161,18 @@ const tesk_fw_state::Current *current_for(const tesk_fw_state &fw, std::string_v
     return best;
 }
 
+// What a lookup asks: the path, the further tags, then the leaf, and NULL
+// after them; n counts them.
+struct Question {
+    const char *texts[4];
+    size_t n;
+};
+
 // Resolves path, then each of the further tags, then leaf, below the current
 // entry; the first child of a tag is taken at each step. NULL: not there.
-const tesk_node_t *resolve(tesk_fw_state &fw, const char *path,
-                           std::initializer_list<const char *> further, const char *leaf,
-                           tesk_fw_state::Route *route)
+const tesk_node_t *resolve(tesk_fw_state &fw, const Question &q, tesk_fw_state::Route *route)
 {
-    std::string_view p(path);
+    std::string_view p(q.texts[0]);
     const tesk_fw_state::Current *cur = current_for(fw, p);
     if (!cur)
         return nullptr;
@@ -191,10 +197,10 @@ const tesk_node_t *resolve(tesk_fw_state &fw, const char *path,
         return true;
     };
     bool ok = each_tag(p.substr(cur->path.size()), descend);
-    for (const char *tag : further)
-        ok = ok && each_tag(tag, descend);
+    for (size_t i = 1; i + 1 < q.n; i++)
+        ok = ok && each_tag(q.texts[i], descend);
     found = nullptr;
-    ok = ok && each_tag(leaf, descend) && found;
+    ok = ok && each_tag(q.texts[q.n - 1], descend) && found;
     if (!ok || !routed)
         route->tree = nullptr;
     return ok ? found : nullptr;
@@ -246,44 +252,48 @@ bool follow(const tesk_fw_state &fw, tesk_fw_state::Route &r, const tesk_node_t 
     return true;
 }
 
+// Whether two questions are asked by the same texts.
+bool same_texts(const char *const (&a)[4], const char *const (&b)[4])
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
 // The slot of the answer to a lookup of these texts (NULL after the last):
-// of the two a question may take, the one that holds it, or else the one
-// answered longer ago.
+// of the few a question may take, the one that holds it, or else the one
+// answered longest ago. A walk asks a few dozen questions again and again;
+// with fewer ways, three that share a pair of slots kept driving each other
+// out.
 tesk_fw_state::Answer &answer_slot(tesk_fw_state &fw, const char *const (&texts)[4])
 {
     uint64_t at = 0;
     for (const char *t : texts)
         at = at * 31 + (uintptr_t)t;
-    size_t i = tesk::hash_mix((uint32_t)at, at >> 32) % tesk_fw_state::kAnswerSlots;
-    tesk_fw_state::Answer &a = fw.answers[i], &b = fw.answers[i ^ 1];
-    if (std::equal(texts, texts + 4, a.texts))
-        return a;
-    if (std::equal(texts, texts + 4, b.texts))
-        return b;
-    return a.entries <= b.entries ? a : b;
+    constexpr size_t kWays = tesk_fw_state::kAnswerWays;
+    size_t set = tesk::hash_mix((uint32_t)at, at >> 32) % (tesk_fw_state::kAnswerSlots / kWays);
+    tesk_fw_state::Answer *ways = &fw.answers[set * kWays];
+    tesk_fw_state::Answer *oldest = ways;
+    for (size_t w = 0; w < kWays; w++) {
+        if (same_texts(texts, ways[w].texts))
+            return ways[w];
+        if (ways[w].entries < oldest->entries)
+            oldest = &ways[w];
+    }
+    return *oldest;
 }
 
-// Resolves path, then each of the further tags, then leaf, through the
-// answers kept.
-uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
-                std::initializer_list<const char *> further, const char *leaf,
-                const char **value)
+// Resolves the question through the answers kept.
+uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const Question &q, const char **value)
 {
     uint32_t rc = 0;
-    if (call.refused(usable(ctx) && path && leaf && value, &rc))
+    if (call.refused(usable(ctx) && q.texts[0] && q.texts[q.n - 1] && value, &rc))
         return call.end(rc);
-    for (const char *tag : further)
-        if (!tag)
+    for (size_t i = 1; i + 1 < q.n; i++)
+        if (!q.texts[i])
             return call.end(TESK_RC_BAD_ARGS);
     tesk_fw_state &fw = *ctx->fw;
-    const char *texts[4] = {path};
-    size_t ntexts = 1;
-    for (const char *tag : further)
-        texts[ntexts++] = tag;
-    texts[ntexts] = leaf;
-    tesk_fw_state::Answer &a = answer_slot(fw, texts);
+    tesk_fw_state::Answer &a = answer_slot(fw, q.texts);
     const tesk_node_t *found;
-    bool asked = a.epoch == tesk::g_layout_epoch && std::equal(texts, texts + 4, a.texts);
+    bool asked = a.epoch == tesk::g_layout_epoch && same_texts(q.texts, a.texts);
     if (asked && a.entries == fw.entries) {
         found = a.found;
     } else if (asked && follow(fw, a.route, &found)) {
@@ -291,13 +301,13 @@ uint32_t lookup(tesk::Call &call, tesk_map_ctx_t *ctx, const char *path,
         a.found = found;
     } else {
         tesk_fw_state::Route route;
-        found = resolve(fw, path, further, leaf, &route);
-        if (!asked && std::all_of(texts, texts + ntexts + 1, [](const char *t) {
+        found = resolve(fw, q, &route);
+        if (!asked && std::all_of(q.texts, q.texts + q.n, [](const char *t) {
                 return tesk::is_literal(t, strlen(t));
             })) {
             a = {};
             a.epoch = tesk::g_layout_epoch;
-            std::copy(texts, texts + 4, a.texts);
+            std::copy(q.texts, q.texts + 4, a.texts);
             asked = true;
         }
         if (asked) {
@@ -397,7 +407,7 @@ uint32_t tesk_map_get_node_info(tesk_map_ctx_t *ctx, const char *path, const cha
 {
     tesk::Call call(__func__);
     call.text("path", path, true).text("leaf", leaf, true);
-    return lookup(call, ctx, path, {}, leaf, value);
+    return lookup(call, ctx, {{path, leaf}, 2}, value);
 }
 
 uint32_t tesk_map_get_node_info_mpls_static(tesk_map_ctx_t *ctx, const char *path,
@@ -406,7 +416,7 @@ uint32_t tesk_map_get_node_info_mpls_static(tesk_map_ctx_t *ctx, const char *pat
 {
     tesk::Call call(__func__);
     call.text("path", path, true).text("container", container, true).text("leaf", leaf, true);
-    return lookup(call, ctx, path, {container}, leaf, value);
+    return lookup(call, ctx, {{path, container, leaf}, 3}, value);
 }
 
 uint32_t tesk_map_get_node_info_inv_thresh_static(tesk_map_ctx_t *ctx, const char *path,
@@ -419,22 +429,26 @@ uint32_t tesk_map_get_node_info_inv_thresh_static(tesk_map_ctx_t *ctx, const cha
         .text("level", level, true)
         .text("container", container)
         .text("leaf", leaf, true);
-    return lookup(call, ctx, path, {level, container}, leaf, value);
+    return lookup(call, ctx, {{path, level, container, leaf}, 4}, value);
 }
 
 // Out of line: every tag test of the walkers asks, mostly with the journal off.
-__attribute__((noinline, cold)) static void journal_match(const char *a, const char *b, int match)
+__attribute__((noinline, cold)) static int journal_match(const char *a, const char *b)
 {
+    int match = a && b && strcmp(a, b) == 0;
     tesk::Call("tesk_map_do_these_match").text("a", a).text("b", b).end((uint32_t)match);
+    return match;
 }
 
 int tesk_map_do_these_match(const char *a, const char *b)
 {
-    // Most tests differ at the first byte.
-    int match = a && b && a[0] == b[0] && strcmp(a, b) == 0;
-    if (tesk::g_journal_all)
-        journal_match(a, b, match);
-    return match;
+    if (__builtin_expect(tesk::g_journal_all, 0))
+        return journal_match(a, b);
+    // Most tests differ at the first or second byte; this way the common
+    // case saves and restores nothing.
+    if (!a || !b || a[0] != b[0])
+        return 0;
+    return a[0] == '\0' || (a[1] == b[1] && strcmp(a + 1, b + 1) == 0);
 }
 
 uint32_t tesk_map_add_to_node_hierarchy(tesk_map_ctx_t *ctx, tesk_node_t *node,
@@ -490,7 +504,7 @@ uint32_t tesk_map_update_current_list_node(tesk_map_ctx_t *ctx, const char *list
     call.text("tag", node->tag);
     tesk_fw_state::Current *cur = nullptr;
     for (auto &c : fw.current) {
-        if (c.path == list_path) {
+        if (strcmp(c.path.c_str(), list_path) == 0) { // one pass, no length first
             cur = &c;
             break;
         }

@@ -10,6 +10,9 @@
 #include "tesk/tesk_stub.h"
 
 #define TESK_HIDDEN __attribute__((visibility("hidden")))
+// For the few small steps every path add takes, whose calls cost as much as
+// their work.
+#define TESK_INLINE __attribute__((always_inline))
 
 namespace tesk {
 
@@ -65,7 +68,7 @@ public:
     // A text argument; a subject is also matched by fault injection.
     Call &text(const char *key, const char *value, bool subject = false)
     {
-        if (subject && nsubjects_ < kMaxSubjects)
+        if (subject && g_faults_on && nsubjects_ < kMaxSubjects)
             subjects_[nsubjects_++] = value;
         if (journal_)
             append(key, value);
@@ -116,7 +119,7 @@ private:
     const char *func_;
     bool journal_;
     std::optional<std::string> line_; // only while journaling: most calls build no line
-    const char *subjects_[kMaxSubjects] = {};
+    const char *subjects_[kMaxSubjects]; // the first nsubjects_, kept while faults are on
     int nsubjects_ = 0;
 };
 

@@ -225,7 +225,7 @@ public:
     uint32_t add()
     {
         if ((size_ >> kShift) == chunks_.size())
-            chunks_.push_back((T *)arena_.alloc(sizeof(T) << kShift, alignof(T)));
+            grow();
         new (&(*this)[size_]) T();
         return size_++;
     }
@@ -244,6 +244,12 @@ public:
     T *chunk(uint32_t c) { return chunks_[c]; }
 
 private:
+    // Out of line, so that add itself is small enough to be inlined.
+    __attribute__((noinline)) void grow()
+    {
+        chunks_.push_back((T *)arena_.alloc(sizeof(T) << kShift, alignof(T)));
+    }
+
     static constexpr uint32_t kMask = kChunk - 1;
     Arena &arena_;
     std::vector<T *> chunks_;

@@ -34,8 +34,10 @@ using tesk::hash_mix;
 using tesk::hash_text;
 using tesk::kNone;
 
-// Above this many groups a node finds them by hash.
-constexpr uint32_t kGroupIndexAt = 8;
+// Above this many groups a node finds them by hash. The models' nodes have
+// fewer kinds of children: a chain that short costs less to walk than an
+// index costs to build and to keep.
+constexpr uint32_t kGroupIndexAt = 16;
 
 // Schema paths that are lists whether or not a caller ever starts an entry.
 constexpr std::string_view kListPaths[] = {
@@ -161,6 +163,10 @@ struct PathStep {
     // callers started numbered list_paths_seen; SIZE_MAX: not yet asked.
     size_t list_paths_seen = SIZE_MAX;
     bool is_list = false;
+    // The namespace an augment add in namespace aug_from gives the node
+    // (interned ids): the same for every add through the step.
+    uint32_t aug_from = kNone;
+    uint32_t aug_ns = kNone;
 };
 
 struct StepSlot {
@@ -211,11 +217,24 @@ struct tesk_tree {
     uint32_t name_tag = kNone;
     uint32_t key_sets = 0;
     uint64_t shape = 0; // counts single nodes that became lists
+    uint64_t moves = 0; // counts the current entries set
+
+    // The steps of the last absolute path resolved and the nodes they
+    // reached, while no current entry was set and no single node became a
+    // list since (`moves` and `shape` then): a path that starts with the same
+    // steps reaches the same nodes through them.
+    static constexpr uint32_t kMemoSteps = 16;
+    uint32_t memo_steps[kMemoSteps];
+    uint32_t memo_nodes[kMemoSteps];
+    uint32_t memo_count = 0;
+    uint64_t memo_moves = 0;
+    uint64_t memo_shape = 0;
 
     // Absolute paths resolved so far, by their text; and by the address of
-    // the text a caller passed last, as callers mostly pass literals.
+    // the text a caller passed last, as callers mostly pass literals: two
+    // ways a slot, the later first, as a walk's few dozen paths lie close.
     tesk::Table<PathSlot> path_index;
-    static constexpr size_t kRecentPaths = 64;
+    static constexpr size_t kRecentPaths = 128;
     struct Recent {
         const char *at = nullptr;
         uint32_t path = kNone;
@@ -345,13 +364,15 @@ struct tesk_tree {
         return n.rec() == kNone ? n.value : recs[n.rec()].value;
     }
 
-    void set_ns(uint32_t idx, const char *ns)
+    void set_ns(uint32_t idx, const char *ns) { set_ns_id(idx, intern_ns_id(ns)); }
+
+    void set_ns_id(uint32_t idx, uint32_t ns)
     {
         Node &n = nodes[idx];
         if (n.rec() == kNone)
-            n.ns_or_rec = intern_ns_id(ns);
+            n.ns_or_rec = ns;
         else
-            recs[n.rec()].ns = intern_ns(ns);
+            recs[n.rec()].ns = text_of(ns);
     }
 
     void set_edit_op(uint32_t idx, uint32_t op)
@@ -372,7 +393,7 @@ struct tesk_tree {
             list_paths.add(arena, path);
     }
 
-    uint32_t new_node(uint32_t parent, uint32_t tag, const char *ns)
+    TESK_INLINE uint32_t new_node(uint32_t parent, uint32_t tag, const char *ns)
     {
         return new_node_in(parent, tag, intern_ns_id(ns));
     }
@@ -480,24 +501,28 @@ struct tesk_tree {
 
     // *chain, when not found below a node without hashed groups: the length
     // of its chain, which add_group then need not count.
-    Group *find_group(uint32_t parent, uint32_t tag, uint32_t *chain = nullptr)
+    TESK_INLINE Group *find_group(uint32_t parent, uint32_t tag, uint32_t *chain = nullptr)
     {
         join_groups();
         const Node &p = nodes[parent];
-        if (p.group_slots() != kNone) {
-            const uint32_t *slots = &group_slot_store[p.group_slots()];
-            uint32_t mask = group_capacity(group_slot_store[p.group_slots() - 2]) - 1;
-            for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
-                if (group_tag(groups[slots[i]]) == tag)
-                    return &groups[slots[i]];
-            return nullptr;
-        }
+        if (p.group_slots() != kNone)
+            return find_hashed_group(p, tag);
         uint32_t length = 0;
         for (uint32_t g = p.group_head; g != kNone; g = groups[g].next, length++)
             if (group_tag(groups[g]) == tag)
                 return &groups[g];
         if (chain)
             *chain = length;
+        return nullptr;
+    }
+
+    __attribute__((noinline)) Group *find_hashed_group(const Node &p, uint32_t tag)
+    {
+        const uint32_t *slots = &group_slot_store[p.group_slots()];
+        uint32_t mask = group_capacity(group_slot_store[p.group_slots() - 2]) - 1;
+        for (uint32_t i = texts[tag].hash & mask; slots[i] != kNone; i = (i + 1) & mask)
+            if (group_tag(groups[slots[i]]) == tag)
+                return &groups[slots[i]];
         return nullptr;
     }
 
@@ -515,7 +540,7 @@ struct tesk_tree {
     // and the first of their chain; one that fills up is made anew at its
     // end, twice the size, and the old run is left unused. Below the index
     // the number is the chain's length.
-    void add_group(uint32_t parent, uint32_t ref, uint32_t chain = kNone)
+    TESK_INLINE void add_group(uint32_t parent, uint32_t ref, uint32_t chain = kNone)
     {
         join_groups();
         uint32_t idx = groups.add();
@@ -524,6 +549,16 @@ struct tesk_tree {
         uint32_t &head = at == kNone ? p.group_head : group_slot_store[at - 1];
         groups[idx] = Group{ref, head};
         head = idx;
+        if (at == kNone && chain != kNone && chain < kGroupIndexAt)
+            return;
+        index_new_group(parent, idx, chain);
+    }
+
+    // add_group past a short chain whose length it knows.
+    __attribute__((noinline)) void index_new_group(uint32_t parent, uint32_t idx, uint32_t chain)
+    {
+        Node &p = nodes[parent];
+        uint32_t at = p.group_slots();
         uint32_t count = 0;
         if (at == kNone) {
             if (chain != kNone)
@@ -577,11 +612,24 @@ struct tesk_tree {
         return g && !(g->ref & kListRef) ? g->ref : kNone;
     }
 
-    KeySlot *find_key(uint32_t set, const char *key)
+    static uint32_t key_hash(uint32_t set, const char *key) { return hash_mix(hash_text(key), set); }
+
+    KeySlot *find_key(uint32_t set, const char *key, uint32_t hash)
     {
-        return keys.find(hash_mix(hash_text(key), set), [&](const KeySlot &k) {
+        return keys.find(hash, [&](const KeySlot &k) {
             return k.set == set && strcmp(k.key, key) == 0;
         });
+    }
+    KeySlot *find_key(uint32_t set, const char *key) { return find_key(set, key, key_hash(set, key)); }
+
+    // The key of a new entry of a list none of whose entries has its value;
+    // hash is the value's in the key set.
+    void set_new_key(uint32_t key, const char *value, uint32_t set, uint32_t hash)
+    {
+        if (!is_value(value))
+            return;
+        nodes[key].value = copy_value(value);
+        keys.insert(KeySlot{hash, set, nodes[key].parent, nodes[key].value});
     }
 
     // The first entry with a key keeps it.
@@ -598,7 +646,11 @@ struct tesk_tree {
             add_key(lists[list].key_set, value_of(key), entry);
     }
 
-    void set_current(List &l, uint32_t entry) { l.current = entry; }
+    void set_current(List &l, uint32_t entry)
+    {
+        l.current = entry;
+        moves++;
+    }
 
     uint32_t new_entry(uint32_t parent, uint32_t list, const char *ns)
     {
@@ -672,8 +724,9 @@ struct tesk_tree {
 
     // *list: the list the node reached is an entry of, kNone for a single
     // node; known here without reading the node, which is mostly new.
-    uint32_t step(uint32_t parent, uint32_t tag, std::string_view prefix, const char *ns,
-                  bool new_instance, PathStep *s = nullptr, uint32_t *list = nullptr)
+    TESK_INLINE uint32_t step(uint32_t parent, uint32_t tag, std::string_view prefix,
+                              const char *ns, bool new_instance, PathStep *s = nullptr,
+                              uint32_t *list = nullptr)
     {
         uint32_t in = kNone;
         uint32_t idx = kNone;
@@ -765,13 +818,19 @@ struct tesk_tree {
 
     // The record of the absolute path at `at`, which holds the same text as
     // the last time it was passed, or NULL.
+    Recent *recent_ways(const char *at)
+    {
+        return &recent[tesk::address_slot(at, kRecentPaths / 2) * 2];
+    }
+
     ResolvedPath *recent_path(const char *at)
     {
-        const Recent &r = recent[tesk::address_slot(at, kRecentPaths)];
-        if (r.at != at)
+        const Recent *w = recent_ways(at);
+        const Recent *r = w[0].at == at ? &w[0] : w[1].at == at ? &w[1] : nullptr;
+        if (!r)
             return nullptr;
-        ResolvedPath &p = paths[r.path];
-        if (r.literal)
+        ResolvedPath &p = paths[r->path];
+        if (r->literal)
             return &p;
         return strncmp(p.text, at, p.len) == 0 && at[p.len] == '\0' ? &p : nullptr;
     }
@@ -782,9 +841,12 @@ struct tesk_tree {
         if (ResolvedPath *p = recent_path(at))
             return p;
         ResolvedPath *p = path_record(std::string_view(at));
-        if (p)
-            recent[tesk::address_slot(at, kRecentPaths)] = {at, (uint32_t)(p - paths.data()),
-                                                           tesk::is_literal(at, p->len)};
+        if (p) {
+            Recent *w = recent_ways(at);
+            if (w[0].at != at)
+                w[1] = w[0];
+            w[0] = {at, (uint32_t)(p - paths.data()), tesk::is_literal(at, p->len)};
+        }
         return p;
     }
 
@@ -801,24 +863,42 @@ struct tesk_tree {
     // reached last time unless the node above, a list's current entry or the
     // shape of the tree has changed since; a new instance is always started
     // anew.
-    uint32_t resolve(const ResolvedPath &r, const char *ns, bool new_instance)
+    TESK_INLINE uint32_t resolve(const ResolvedPath &r, const char *ns, bool new_instance)
     {
         const uint32_t *order = &path_order[r.first_step];
         uint32_t cur = 0;
-        for (uint32_t i = 0; i < r.step_count; i++) {
+        uint32_t i = 0;
+        if (memo_moves == moves && memo_shape == shape) {
+            // A step is one tag below one step above, so the deepest step
+            // the two paths share tells they share all above it. A new
+            // instance's last step is always taken anew.
+            i = std::min(memo_count, r.step_count - (new_instance ? 1 : 0));
+            while (i > 0 && memo_steps[i - 1] != order[i - 1])
+                i--;
+            if (i)
+                cur = memo_nodes[i - 1];
+        }
+        for (; i < r.step_count; i++) {
             PathStep &s = path_steps[order[i]];
             bool last = i + 1 == r.step_count;
             if (s.below == cur && s.shape == shape && !(new_instance && last) &&
                 (s.list == kNone || lists[s.list].current == s.node)) {
                 cur = s.node;
-                continue;
+            } else {
+                s.below = cur;
+                cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last,
+                           &s, &s.list);
+                s.node = cur;
+                s.shape = shape;
             }
-            s.below = cur;
-            cur = step(cur, s.tag, std::string_view(r.text, s.end), ns, new_instance && last, &s,
-                       &s.list);
-            s.node = cur;
-            s.shape = shape;
+            if (i < kMemoSteps) {
+                memo_steps[i] = order[i];
+                memo_nodes[i] = cur;
+            }
         }
+        memo_count = std::min(r.step_count, kMemoSteps);
+        memo_moves = moves;
+        memo_shape = shape;
         return cur;
     }
 
@@ -845,6 +925,34 @@ struct tesk_tree {
         }
     }
 
+    // place_augment for an absolute path just resolved: its steps name the
+    // nodes it reached, and keep what each one's place makes of ns.
+    void place_augment(const ResolvedPath &r, uint32_t first_new, const char *ns)
+    {
+        uint32_t from = intern_ns_id(ns);
+        const uint32_t *order = &path_order[r.first_step];
+        for (uint32_t i = r.step_count; i-- > 0;) {
+            PathStep &s = path_steps[order[i]];
+            if (s.node < first_new)
+                break;
+            if (s.aug_from != from) {
+                s.aug_from = from;
+                s.aug_ns = intern_ns_id(
+                    tesk::augment_node_ns(text_of(from), std::string_view(r.text, s.end)));
+            }
+            set_ns_id(s.node, s.aug_ns);
+        }
+    }
+
+    // A value's copy in the tree, made in place: most adds make one.
+    TESK_INLINE const char *copy_value(const char *value)
+    {
+        size_t n = strlen(value) + 1;
+        char *p = (char *)arena.alloc(n, 1);
+        memcpy(p, value, n);
+        return p;
+    }
+
     // A value lands on a node; a selection leaves what is there.
     bool is_value(const char *value) const
     {
@@ -855,24 +963,27 @@ struct tesk_tree {
     {
         if (!is_value(value))
             return;
-        rec.value = arena.copy(value);
+        rec.value = copy_value(value);
         rec.node_flags |= NODE_HAS_VALUE;
     }
 
     // set_value on a build node, keeping its list's key index current.
-    void set_build_value(uint32_t idx, const char *value)
+    TESK_INLINE void set_build_value(uint32_t idx, const char *value)
     {
         Node &n = nodes[idx];
-        const char *old = value_of(idx);
+        uint32_t rec = n.rec();
+        const char *old = rec == kNone ? n.value : recs[rec].value;
         // The same text again (a key its entry was made with, mostly): the
         // copy there stands, and so does its place in the key index.
         if (old && value && strcmp(old, value) == 0)
             return;
-        if (n.rec() != kNone)
-            set_value(recs[n.rec()], value);
-        else if (is_value(value))
-            n.value = arena.copy(value);
-        const char *now = value_of(idx);
+        const char *now = old;
+        if (rec != kNone) {
+            set_value(recs[rec], value);
+            now = recs[rec].value;
+        } else if (is_value(value)) {
+            now = n.value = copy_value(value);
+        }
         if (now == old || n.parent == kNone)
             return;
         uint32_t list = nodes[n.parent].list;
@@ -1109,10 +1220,11 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
     uint32_t idx = kNone;
     uint32_t first_new = t->nodes.size();
     std::string full; // the schema path a relative add reaches
+    ResolvedPath *r = nullptr;
     if (absolute && t->sealed) {
         return TESK_RC_BAD_ARGS; // nothing is built any more
     } else if (absolute) {
-        ResolvedPath *r = t->path_record(path);
+        r = t->path_record(path);
         if (!r)
             return TESK_RC_BAD_PATH;
         idx = t->resolve(*r, ns, new_list_instance != 0);
@@ -1126,10 +1238,10 @@ uint32_t do_add_path(tesk_tree *t, tesk_node_t *at, const char *path, const char
         idx = t->walk(from, full, pos, ns, new_list_instance != 0);
     }
     if (idx != kNone) {
-        // A path from the root is the schema path of the node it reaches.
-        if (is_augment)
-            t->place_augment(idx, absolute ? std::string_view(path) : std::string_view(full),
-                             first_new, ns);
+        if (is_augment && r)
+            t->place_augment(*r, first_new, ns);
+        else if (is_augment)
+            t->place_augment(idx, full, first_new, ns);
         t->set_build_value(idx, value);
         if (source)
             t->set_edit_op(idx, source->edit_op);
@@ -1357,15 +1469,17 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
     if (key_value) {
         uint32_t key_id = t->key_tag_id(at, key_tag);
         t->set_key_tag(list, key_id);
-        KeySlot *k = t->find_key(t->lists[list].key_set, key_value);
+        uint32_t set = t->lists[list].key_set;
+        uint32_t hash = tesk_tree::key_hash(set, key_value);
+        KeySlot *k = t->find_key(set, key_value, hash);
         found = k != nullptr;
         if (found) {
             entry = k->entry;
         } else {
             entry = t->new_entry(parent, list, ns);
             uint32_t key = t->new_node(entry, key_id, ns);
-            t->add_group(entry, key);
-            t->set_build_value(key, key_value);
+            t->add_group(entry, key, 0); // its first
+            t->set_new_key(key, key_value, set, hash);
         }
     } else {
         entry = t->new_entry(parent, list, ns);
