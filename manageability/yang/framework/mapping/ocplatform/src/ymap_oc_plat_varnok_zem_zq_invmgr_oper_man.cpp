@@ -471,29 +471,7 @@ float to_float(double d)
 
 float parse_reading(const char *text)
 {
-    /* Plain decimals of up to 15 digits, most readings, are read here: their
-     * digits and the power of ten are exact doubles, so the one rounding of
-     * the division gives the double strtod gives. */
-    static constexpr double k_tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    uint64_t digits = 0;
-    int count = 0, scale = 0;
-    bool point = false;
-    const char *p = text;
-    for (;; p++) {
-        if (*p >= '0' && *p <= '9' && count < 15) {
-            digits = digits * 10 + (uint64_t)(*p - '0');
-            count++;
-            scale += point;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (count && *p == '\0')
-        return to_float((double)digits / k_tens[scale]);
-    return to_float(strtod(text, NULL));
+    return to_float(ocp::read_decimal(text));
 }
 
 /* The decimal digits of v, after a '-' when negative, written back from p;
