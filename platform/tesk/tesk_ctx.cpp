@@ -504,7 +504,7 @@ uint32_t tesk_map_update_current_list_node(tesk_map_ctx_t *ctx, const char *list
     call.text("tag", node->tag);
     tesk_fw_state::Current *cur = nullptr;
     for (auto &c : fw.current) {
-        if (strcmp(c.path.c_str(), list_path) == 0) { // one pass, no length first
+        if (strcmp(c.path.c_str(), list_path) == 0) { // == would measure list_path first
             cur = &c;
             break;
         }

@@ -612,7 +612,10 @@ struct tesk_tree {
         return g && !(g->ref & kListRef) ? g->ref : kNone;
     }
 
-    static uint32_t key_hash(uint32_t set, const char *key) { return hash_mix(hash_text(key), set); }
+    static uint32_t key_hash(uint32_t set, const char *key)
+    {
+        return hash_mix(hash_text(key), set);
+    }
 
     KeySlot *find_key(uint32_t set, const char *key, uint32_t hash)
     {
@@ -620,7 +623,10 @@ struct tesk_tree {
             return k.set == set && strcmp(k.key, key) == 0;
         });
     }
-    KeySlot *find_key(uint32_t set, const char *key) { return find_key(set, key, key_hash(set, key)); }
+    KeySlot *find_key(uint32_t set, const char *key)
+    {
+        return find_key(set, key, key_hash(set, key));
+    }
 
     // The key of a new entry of a list none of whose entries has its value;
     // hash is the value's in the key set.
@@ -816,13 +822,14 @@ struct tesk_tree {
         return (uint32_t)path_steps.size() - 1;
     }
 
-    // The record of the absolute path at `at`, which holds the same text as
-    // the last time it was passed, or NULL.
+    // The two slots a text at `at` may take.
     Recent *recent_ways(const char *at)
     {
         return &recent[tesk::address_slot(at, kRecentPaths / 2) * 2];
     }
 
+    // The record of the absolute path at `at`, which holds the same text as
+    // the last time it was passed, or NULL.
     ResolvedPath *recent_path(const char *at)
     {
         const Recent *w = recent_ways(at);

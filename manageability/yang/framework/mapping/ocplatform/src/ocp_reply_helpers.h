@@ -54,6 +54,33 @@ inline uint32_t parse_node_id(const char *text)
     return text ? (uint32_t)strtol(text, NULL, 10) : 0;
 }
 
+/* What strtod reads from text. Plain decimals of up to 15 digits, most
+ * readings, are read here: their digits and the power of ten are exact
+ * doubles, so the one rounding of the division gives the double strtod gives. */
+inline double read_decimal(const char *text)
+{
+    static constexpr double k_tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t digits = 0;
+    int count = 0, scale = 0;
+    bool point = false;
+    const char *p = text;
+    for (;; p++) {
+        if (*p >= '0' && *p <= '9' && count < 15) {
+            digits = digits * 10 + (uint64_t)(*p - '0');
+            count++;
+            scale += point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (count && *p == '\0')
+        return (double)digits / k_tens[scale];
+    return strtod(text, NULL);
+}
+
 /* Reads the composite class code of the entity being walked, afresh. Returns
  * the lookup's result; *text is the class text as the lookup left it
  * (borrowed, may be absent), *cls its split value (0/0 when the lookup failed

@@ -102,14 +102,12 @@ inline uint32_t no_subtrees(tesk_map_ctx_t *ctx, log_site *site)
 inline uint32_t walk_one_child(tesk_map_ctx_t *ctx, tesk_node_t *child, tesk_node_t *out,
                                const reply_node *d, log_site *site)
 {
-    const char *tag = child->tag;
-    if (!tag) {
+    if (!child->tag) {
         OCP_SITE_ERR(ctx, site, no_tag, "Tag name is not available!");
         return RC_SUBTREE_ERROR;
     }
-    /* Read once: the tests are calls the compiler cannot see through. */
-    const reply_child *rows = d->children, *end = rows + d->child_count;
-    for (const reply_child *c = rows; c != end; c++) {
+    const char *tag = child->tag; /* read once: each test is a call */
+    for (const reply_child *c = d->children, *end = c + d->child_count; c != end; c++) {
         if (tesk_map_do_these_match(tag, c->tag) &&
             (!d->oper_only || ocp_op_code(ctx) == OP_READ_OPER))
             return c->handler(ctx, child, out);

@@ -471,7 +471,7 @@ float to_float(double d)
 
 float parse_reading(const char *text)
 {
-    return to_float(strtod(text, NULL));
+    return to_float(ocp::read_decimal(text));
 }
 
 /* The decimal digits of v, after a '-' when negative, written back from p;
