@@ -963,6 +963,8 @@ struct tesk_tree {
     template <typename Take, typename Copied>
     void lay_out(tesk_node_t *top, bool handed, Take take, Copied copied)
     {
+        if (recs.size() == 1 && lay_out_in_number_order(top, take))
+            return;
         // Each copy with its build node, which is not read back from the copy.
         std::vector<std::pair<tesk_node_t *, uint32_t>> todo{{top, top->fw_id - 1}};
         std::vector<uint32_t> kid_ids; // of the node at hand, read once
@@ -987,6 +989,51 @@ struct tesk_tree {
                 set_layout_flags(*rec, kids);
             }
         }
+    }
+
+    // The same for a tree with no record but the root's whose numbers run in
+    // document order, as loading builds it: each node is read once, in
+    // number order, and reaches its place through the path to it, rather
+    // than each node's children again from their parent. The same take()s
+    // in the same order. False, with nothing laid out, for a tree numbered
+    // otherwise.
+    template <typename Take>
+    bool lay_out_in_number_order(tesk_node_t *top, Take take)
+    {
+        uint32_t count = nodes.size();
+        std::vector<uint32_t> kid_counts(count);
+        std::vector<uint32_t> path{0}; // from the root to the node before
+        for (uint32_t i = 1; i < count; i++) {
+            uint32_t parent = nodes[i].parent;
+            while (!path.empty() && path.back() != parent)
+                path.pop_back();
+            if (path.empty())
+                return false;
+            kid_counts[parent]++;
+            path.push_back(i);
+        }
+        struct Open {
+            uint32_t node;
+            tesk_node_t *next_kid; // where its next child goes
+        };
+        std::vector<Open> open;
+        auto place = [&](uint32_t idx, tesk_node_t *out) {
+            uint32_t kid_count = kid_counts[idx];
+            tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
+            out->children = kids;
+            out->child_count = kid_count;
+            set_layout_flags(*out, kids);
+            open.push_back({idx, kids});
+        };
+        place(0, top);
+        for (uint32_t i = 1; i < count; i++) {
+            while (open.back().node != nodes[i].parent)
+                open.pop_back();
+            tesk_node_t *out = open.back().next_kid++;
+            snapshot(i, *out);
+            place(i, out);
+        }
+        return true;
     }
 
     tesk_node_t *finalize()
