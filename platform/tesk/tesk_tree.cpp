@@ -5,7 +5,8 @@
 // linked to its children in insertion order; a node gets a full record
 // (tesk_node_t, whose address never moves) only once a caller is handed one. The children of one node
 // that share a tag form a group: a single node, or a list with its entries,
-// its current entry and its entries by key in a table of the tree. A node
+// its current entry and its entries by key in a table of the tree (nodes
+// added by number join theirs only once groups are looked at). A node
 // chains its groups, which were mostly made together and so sit together;
 // a node with many also has them hashed, in the arena next to them. Tags and
 // namespaces are interned. An absolute path is parsed once per tree, into

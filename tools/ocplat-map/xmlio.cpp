@@ -663,7 +663,8 @@ public:
             return false;
         xmlBufferEmpty(attr_);
         xmlAttrSerializeTxtContent(attr_, nullptr, nullptr, xstr(value));
-        escaped->assign(chars(xmlBufferContent(attr_)), static_cast<size_t>(xmlBufferLength(attr_)));
+        escaped->assign(chars(xmlBufferContent(attr_)),
+                        static_cast<size_t>(xmlBufferLength(attr_)));
         return true;
     }
 
@@ -825,7 +826,10 @@ private:
 // each_child hands its children in order with what the writer reads of them.
 struct LaidOutTree {
     using Ref = const tesk_node_t *;
-    explicit LaidOutTree(tesk_tree_t *tree) : root(tesk_tree_root(tree)) { view_of(root, root_view); }
+    explicit LaidOutTree(tesk_tree_t *tree) : root(tesk_tree_root(tree))
+    {
+        view_of(root, root_view);
+    }
     static void view_of(const tesk_node_t *n, View &v)
     {
         v = {n->tag,       n->value,      n->ns,      n->value_ns, n->edit_op,
