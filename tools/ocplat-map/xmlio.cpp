@@ -152,7 +152,6 @@ public:
                const xmlChar **attributes) override;
     void end() override;
     void text(const char *ch, size_t len) override;
-    bool refused() const override { return stopped(); }
 
 private:
     struct Frame {
@@ -310,6 +309,7 @@ void Loader::fail(long line, const std::string &message, bool stop)
     if (stopped())
         return;
     error_ = name_ + ":" + std::to_string(line) + ": " + message;
+    refuse();
     if (stop && ctxt_)
         xmlStopParser(ctxt_);
 }
@@ -320,6 +320,7 @@ void Loader::out_of_memory()
     if (stopped())
         return;
     oom_line_ = ctxt_ ? line() : 0;
+    refuse();
     if (ctxt_)
         xmlStopParser(ctxt_);
 }
