@@ -378,18 +378,15 @@ struct tesk_tree {
         return new_node_in(parent, tag, intern_ns_id(ns));
     }
 
-    // The distinct tags nodes were made with, in the order first made.
+    // The distinct tags nodes were made with, in the order first made; each
+    // one's text is marked.
     std::vector<uint32_t> tags_made;
-    std::vector<uint8_t> tag_made; // by text
 
     // The same with the namespace interned.
     uint32_t new_node_in(uint32_t parent, uint32_t tag, uint32_t ns)
     {
-        if (tag != kNone && (tag >= tag_made.size() || !tag_made[tag])) {
-            tag_made.resize(std::max<size_t>(tag_made.size(), texts.size()));
-            tag_made[tag] = 1;
+        if (tag != kNone && texts.mark(tag))
             tags_made.push_back(tag);
-        }
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
         n.ns_or_rec = ns;
@@ -949,7 +946,7 @@ struct tesk_tree {
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
                    path_steps.capacity() * sizeof(PathStep) +
                    group_slot_store.capacity() * sizeof(uint32_t) +
-                   tags_made.capacity() * sizeof(uint32_t) + tag_made.capacity() +
+                   tags_made.capacity() * sizeof(uint32_t) +
                    view.capacity() * sizeof(view[0]);
         // A sealed layout lives in the arenas.
         return n + (sealed ? 0 : layout_count * sizeof(tesk_node_t)) + view_bytes;
@@ -1130,7 +1127,6 @@ struct tesk_tree {
         step_index = {};
         group_slot_store = std::vector<uint32_t>();
         tags_made = std::vector<uint32_t>();
-        tag_made = std::vector<uint8_t>();
         for (Recent &r : recent)
             r = Recent{};
         for (ListAt &l : list_ats)
