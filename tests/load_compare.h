@@ -62,7 +62,6 @@ public:
         log += "</>";
     }
     void text(const char *ch, size_t len) override { pending.append(ch, len); }
-    bool refused() const override { return false; }
 
     // The log of scanning text, or "gave up" (what came before is dropped).
     static std::string of(const std::string &text, size_t piece)

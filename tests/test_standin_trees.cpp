@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +276,61 @@ TEST(StandinTrees, TreesAsBuiltAreReadByTagsRecordsAndViews)
     EXPECT_EQ(0u, tesk_tree_built_records(t, 0, records, 4));
     EXPECT_EQ(0u, tesk_tree_built_views(t, 0, views, 8));
     tesk_tree_free(t);
+}
+
+// Sealing a tree added by number lays out what the same tree added by record
+// lays out, whether its numbers run in document order (as loading adds them)
+// or not.
+TEST(StandinTrees, TreesAddedByNumberSealAsTreesAddedByRecord)
+{
+    // Adds by number, or by record when records is not NULL; returns the number.
+    auto grow = [](tesk_tree_t *t, bool in_order, std::vector<tesk_node_t *> *records) {
+        uint32_t made = 0;
+        auto add = [&](uint32_t parent, const char *tag, const char *value) {
+            if (!records)
+                return tesk_tree_add_built(t, parent, tag, kNs, value);
+            records->push_back(
+                tesk_tree_add_child(t, parent ? (*records)[parent] : nullptr, tag, kNs, value));
+            return ++made;
+        };
+        if (records)
+            records->push_back(nullptr); // the root
+        uint32_t top = add(0, "top", nullptr);
+        std::vector<uint32_t> entries;
+        for (int i = 0; i < 300; i++) {
+            uint32_t e = add(top, "e", nullptr);
+            entries.push_back(e);
+            add(e, "k", std::to_string(i).c_str());
+            if (in_order && i % 7 == 0)
+                add(add(e, "deep", nullptr), "x", "v");
+        }
+        if (!in_order) // a later child of each entry
+            for (uint32_t e : entries)
+                add(e, "late", "w");
+        add(0, "second", "2");
+    };
+    std::function<void(const tesk_node_t *, const tesk_node_t *)> same =
+        [&](const tesk_node_t *x, const tesk_node_t *y) {
+            ASSERT_EQ(x->child_count, y->child_count);
+            EXPECT_EQ(x->node_flags, y->node_flags);
+            EXPECT_STREQ(x->ns, y->ns);
+            for (uint32_t i = 0; i < x->child_count; i++)
+                same(&x->children[i], &y->children[i]);
+        };
+    for (bool in_order : {true, false}) {
+        tesk_tree_t *by_record = tesk_tree_new(TESK_TREE_INPUT);
+        tesk_tree_t *by_number = tesk_tree_new(TESK_TREE_INPUT);
+        std::vector<tesk_node_t *> records;
+        grow(by_record, in_order, &records);
+        grow(by_number, in_order, nullptr);
+        const tesk_node_t *a = tesk_tree_seal(by_record), *b = tesk_tree_seal(by_number);
+        std::string want = Fixture::dump(a);
+        EXPECT_EQ(want, Fixture::dump(b)) << in_order;
+        EXPECT_NE(want.find(in_order ? "deep(x=v)" : "late=w"), std::string::npos);
+        same(a, b);
+        tesk_tree_free(by_record);
+        tesk_tree_free(by_number);
+    }
 }
 
 TEST(StandinTrees, EntriesAreFoundByTheirKeyAsItIsNow)

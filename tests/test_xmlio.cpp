@@ -487,6 +487,19 @@ TEST(XmlRender, WritesToAFileAsItWalks)
     unlink(path.c_str());
 }
 
+// What write_built puts in a file, and whether it succeeds.
+std::string built_bytes(tesk_tree_t *tree, bool *ok, std::string *error = nullptr)
+{
+    std::unique_ptr<FILE, int (*)(FILE *)> f(tmpfile(), fclose);
+    *ok = f && ocpxml::write_built(tree, f.get(), error);
+    std::string text(f ? static_cast<size_t>(ftell(f.get())) : 0, '\0');
+    if (f) {
+        rewind(f.get());
+        text.resize(fread(text.data(), 1, text.size(), f.get()));
+    }
+    return text;
+}
+
 // What write_built puts in a file for a tree still being built: the bytes
 // render gives once it is finalized, or nothing for a tree refused. The
 // nodes are made in an order of their own, which here and there is not
@@ -579,13 +592,9 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
                 made[m.node]->mark_flags |= MARK_VALUE_NS;
             }
         }
-        std::unique_ptr<FILE, int (*)(FILE *)> f(tmpfile(), fclose);
-        ASSERT_TRUE(f);
         std::string built_error;
-        bool ok = ocpxml::write_built(t.get(), f.get(), &built_error);
-        std::string text(static_cast<size_t>(ftell(f.get())), '\0');
-        rewind(f.get());
-        EXPECT_EQ(fread(text.data(), 1, text.size(), f.get()), text.size());
+        bool ok = false;
+        std::string text = built_bytes(t.get(), &ok, &built_error);
 
         tesk_tree_finalize(t.get());
         std::string error;
@@ -610,11 +619,9 @@ TEST(XmlRender, DeclaresAndRefusesInDocumentOrder)
     b->value_ns = "urn:example:other-types";
     a->mark_flags |= MARK_VALUE_NS;
     b->mark_flags |= MARK_VALUE_NS;
-    std::unique_ptr<FILE, int (*)(FILE *)> f(tmpfile(), fclose);
-    ASSERT_TRUE(ocpxml::write_built(t.get(), f.get()));
-    std::string text(static_cast<size_t>(ftell(f.get())), '\0');
-    rewind(f.get());
-    EXPECT_EQ(fread(text.data(), 1, text.size(), f.get()), text.size());
+    bool ok = false;
+    std::string text = built_bytes(t.get(), &ok);
+    ASSERT_TRUE(ok);
     EXPECT_EQ(text.substr(0, text.find('\n')),
               "<components xmlns=\"http://openconfig.net/yang/platform\" "
               "xmlns:oc-alarm-types=\"http://openconfig.net/yang/alarms/types\" "
@@ -623,20 +630,18 @@ TEST(XmlRender, DeclaresAndRefusesInDocumentOrder)
     tesk_tree_add_child(t.get(), second, "bad:one", kOc, nullptr);
     tesk_tree_add_child(t.get(), first, "bad two", kOc, nullptr);
     std::string error;
-    std::unique_ptr<FILE, int (*)(FILE *)> g(tmpfile(), fclose);
-    EXPECT_FALSE(ocpxml::write_built(t.get(), g.get(), &error));
+    EXPECT_EQ(built_bytes(t.get(), &ok, &error), "");
+    EXPECT_FALSE(ok);
     EXPECT_EQ(error, "a node's tag is not an XML name: \"bad two\"");
-    EXPECT_EQ(ftell(g.get()), 0);
 
     // Nodes added by number, which have no record, are refused alike.
     Tree u(tesk_tree_new(TESK_TREE_REPLY));
     uint32_t node = tesk_tree_add_built(u.get(), 0, "components", kOc, nullptr);
     tesk_tree_add_built(u.get(), tesk_tree_add_built(u.get(), node, "component", kOc, nullptr),
                         "no name", kOc, "v");
-    std::unique_ptr<FILE, int (*)(FILE *)> h(tmpfile(), fclose);
-    EXPECT_FALSE(ocpxml::write_built(u.get(), h.get(), &error));
+    EXPECT_EQ(built_bytes(u.get(), &ok, &error), "");
+    EXPECT_FALSE(ok);
     EXPECT_EQ(error, "a node's tag is not an XML name: \"no name\"");
-    EXPECT_EQ(ftell(h.get()), 0);
 }
 
 // Sealing lays a tree out in the memory of the records it has copied: the

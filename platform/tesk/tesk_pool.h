@@ -348,7 +348,10 @@ public:
 
     bool empty() const { return texts_.empty(); }
     size_t size() const { return texts_.size(); }
-    size_t bytes() const { return table_.bytes() + texts_.capacity() * sizeof(Text); }
+    size_t bytes() const
+    {
+        return table_.bytes() + texts_.capacity() * sizeof(Text) + marks_.capacity();
+    }
     const Text &operator[](uint32_t id) const { return texts_[id]; }
 
     uint32_t find(std::string_view s, uint32_t hash)
@@ -364,16 +367,28 @@ public:
             return id;
         id = (uint32_t)texts_.size();
         texts_.push_back({arena.copy(s), (uint32_t)s.size(), hash});
+        marks_.push_back(0);
         table_.insert(Slot{hash, id});
         return id;
     }
 
     uint32_t add(Arena &arena, std::string_view s) { return add(arena, s, hash_text(s)); }
 
+    // One mark a text for the caller's own use: true when text id had none,
+    // which it has from now on.
+    bool mark(uint32_t id)
+    {
+        if (marks_[id])
+            return false;
+        marks_[id] = 1;
+        return true;
+    }
+
     void clear()
     {
         table_.clear();
         texts_.clear();
+        marks_.clear();
     }
 
 private:
@@ -384,6 +399,7 @@ private:
     };
     Table<Slot> table_;
     std::vector<Text> texts_;
+    std::vector<uint8_t> marks_; // by id
 };
 
 } // namespace tesk

@@ -5,7 +5,8 @@
 // linked to its children in insertion order; a node gets a full record
 // (tesk_node_t, whose address never moves) only once a caller is handed one. The children of one node
 // that share a tag form a group: a single node, or a list with its entries,
-// its current entry and its entries by key in a table of the tree. A node
+// its current entry and its entries by key in a table of the tree (nodes
+// added by number join theirs only once groups are looked at). A node
 // chains its groups, which were mostly made together and so sit together;
 // a node with many also has them hashed, in the arena next to them. Tags and
 // namespaces are interned. An absolute path is parsed once per tree, into
@@ -398,18 +399,15 @@ struct tesk_tree {
         return new_node_in(parent, tag, intern_ns_id(ns));
     }
 
-    // The distinct tags nodes were made with, in the order first made.
+    // The distinct tags nodes were made with, in the order first made; each
+    // one's text is marked.
     std::vector<uint32_t> tags_made;
-    std::vector<uint8_t> tag_made; // by text
 
     // The same with the namespace interned.
     uint32_t new_node_in(uint32_t parent, uint32_t tag, uint32_t ns)
     {
-        if (tag != kNone && (tag >= tag_made.size() || !tag_made[tag])) {
-            tag_made.resize(std::max<size_t>(tag_made.size(), texts.size()));
-            tag_made[tag] = 1;
+        if (tag != kNone && texts.mark(tag))
             tags_made.push_back(tag);
-        }
         uint32_t idx = nodes.add();
         Node &n = nodes[idx];
         n.ns_or_rec = ns;
@@ -1066,7 +1064,7 @@ struct tesk_tree {
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
                    path_steps.capacity() * sizeof(PathStep) +
                    group_slot_store.capacity() * sizeof(uint32_t) +
-                   tags_made.capacity() * sizeof(uint32_t) + tag_made.capacity() +
+                   tags_made.capacity() * sizeof(uint32_t) +
                    view.capacity() * sizeof(view[0]);
         // A sealed layout lives in the arenas.
         return n + (sealed ? 0 : layout_count * sizeof(tesk_node_t)) + view_bytes;
@@ -1081,6 +1079,8 @@ struct tesk_tree {
     template <typename Take, typename Copied>
     void lay_out(tesk_node_t *top, bool handed, Take take, Copied copied)
     {
+        if (recs.size() == 1 && lay_out_in_number_order(top, take))
+            return;
         // Each copy with its build node, which is not read back from the copy.
         std::vector<std::pair<tesk_node_t *, uint32_t>> todo{{top, top->fw_id - 1}};
         std::vector<uint32_t> kid_ids; // of the node at hand, read once
@@ -1105,6 +1105,51 @@ struct tesk_tree {
                 set_layout_flags(*rec, kids);
             }
         }
+    }
+
+    // The same for a tree with no record but the root's whose numbers run in
+    // document order, as loading builds it: each node is read once, in
+    // number order, and reaches its place through the path to it, rather
+    // than each node's children again from their parent. The same take()s
+    // in the same order. False, with nothing laid out, for a tree numbered
+    // otherwise.
+    template <typename Take>
+    bool lay_out_in_number_order(tesk_node_t *top, Take take)
+    {
+        uint32_t count = nodes.size();
+        std::vector<uint32_t> kid_counts(count);
+        std::vector<uint32_t> path{0}; // from the root to the node before
+        for (uint32_t i = 1; i < count; i++) {
+            uint32_t parent = nodes[i].parent;
+            while (!path.empty() && path.back() != parent)
+                path.pop_back();
+            if (path.empty())
+                return false;
+            kid_counts[parent]++;
+            path.push_back(i);
+        }
+        struct Open {
+            uint32_t node;
+            tesk_node_t *next_kid; // where its next child goes
+        };
+        std::vector<Open> open;
+        auto place = [&](uint32_t idx, tesk_node_t *out) {
+            uint32_t kid_count = kid_counts[idx];
+            tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
+            out->children = kids;
+            out->child_count = kid_count;
+            set_layout_flags(*out, kids);
+            open.push_back({idx, kids});
+        };
+        place(0, top);
+        for (uint32_t i = 1; i < count; i++) {
+            while (open.back().node != nodes[i].parent)
+                open.pop_back();
+            tesk_node_t *out = open.back().next_kid++;
+            snapshot(i, *out);
+            place(i, out);
+        }
+        return true;
     }
 
     tesk_node_t *finalize()
@@ -1200,7 +1245,6 @@ struct tesk_tree {
         step_index = {};
         group_slot_store = std::vector<uint32_t>();
         tags_made = std::vector<uint32_t>();
-        tag_made = std::vector<uint8_t>();
         for (Recent &r : recent)
             r = Recent{};
         for (ListAt &l : list_ats)

@@ -152,7 +152,6 @@ public:
                const xmlChar **attributes) override;
     void end() override;
     void text(const char *ch, size_t len) override;
-    bool refused() const override { return stopped(); }
 
 private:
     struct Frame {
@@ -310,6 +309,7 @@ void Loader::fail(long line, const std::string &message, bool stop)
     if (stopped())
         return;
     error_ = name_ + ":" + std::to_string(line) + ": " + message;
+    refuse();
     if (stop && ctxt_)
         xmlStopParser(ctxt_);
 }
@@ -320,6 +320,7 @@ void Loader::out_of_memory()
     if (stopped())
         return;
     oom_line_ = ctxt_ ? line() : 0;
+    refuse();
     if (ctxt_)
         xmlStopParser(ctxt_);
 }
@@ -663,7 +664,8 @@ public:
             return false;
         xmlBufferEmpty(attr_);
         xmlAttrSerializeTxtContent(attr_, nullptr, nullptr, xstr(value));
-        escaped->assign(chars(xmlBufferContent(attr_)), static_cast<size_t>(xmlBufferLength(attr_)));
+        escaped->assign(chars(xmlBufferContent(attr_)),
+                        static_cast<size_t>(xmlBufferLength(attr_)));
         return true;
     }
 
@@ -825,7 +827,10 @@ private:
 // each_child hands its children in order with what the writer reads of them.
 struct LaidOutTree {
     using Ref = const tesk_node_t *;
-    explicit LaidOutTree(tesk_tree_t *tree) : root(tesk_tree_root(tree)) { view_of(root, root_view); }
+    explicit LaidOutTree(tesk_tree_t *tree) : root(tesk_tree_root(tree))
+    {
+        view_of(root, root_view);
+    }
     static void view_of(const tesk_node_t *n, View &v)
     {
         v = {n->tag,       n->value,      n->ns,      n->value_ns, n->edit_op,

@@ -23,11 +23,16 @@ public:
     virtual void end() = 0;
     // Character data, references resolved; pieces of one text come one by one.
     virtual void text(const char *ch, size_t len) = 0;
-    // True once the sink takes no more: the scan gives up.
-    virtual bool refused() const = 0;
+    // True once the sink takes no more: the scan gives up. Asked after every
+    // event, so it is a flag the sink sets (refuse()), not a call.
+    bool refused() const { return refused_; }
 
 protected:
     ~ScanSink() = default;
+    void refuse() { refused_ = true; }
+
+private:
+    bool refused_ = false;
 };
 
 // Gives the next bytes of the document into buffer, 0 at its end.
