@@ -256,19 +256,19 @@ struct Built {
 
 // One tree per kind from a small description: each node (tag, ns, value) under
 // the node of the given index (-1: top level), in order.
-struct Spec {
+struct NodeRow {
     int parent;
     const char *tag, *ns, *value;
 };
 
 template <size_t N>
-Built build(tesk_tree_kind_t kind, const Spec (&spec)[N])
+Built build(tesk_tree_kind_t kind, const NodeRow (&rows)[N])
 {
     Tree t(tesk_tree_new(kind));
     tesk_node_t *made[N];
     for (size_t i = 0; i < N; i++)
-        made[i] = tesk_tree_add_child(t.get(), spec[i].parent < 0 ? nullptr : made[spec[i].parent],
-                                      spec[i].tag, spec[i].ns, spec[i].value);
+        made[i] = tesk_tree_add_child(t.get(), rows[i].parent < 0 ? nullptr : made[rows[i].parent],
+                                      rows[i].tag, rows[i].ns, rows[i].value);
     tesk_node_t *root = tesk_tree_finalize(t.get());
     return {std::move(t), root};
 }
@@ -283,7 +283,7 @@ std::string render_ok(const Tree &t)
 
 TEST(XmlRender, RequestShowsSelectionsMatchesAndEditOperations)
 {
-    const Spec spec[] = {
+    const NodeRow rows[] = {
         {-1, "inventory", kOperNs, nullptr},
         {0, "entities", kOperNs, nullptr},
         {1, "entity", kOperNs, nullptr},
@@ -292,7 +292,7 @@ TEST(XmlRender, RequestShowsSelectionsMatchesAndEditOperations)
         {4, "description", kOperNs, nullptr},
         {4, "serial-number", kOperNs, ""}, // an empty text selects in a request
     };
-    Built b = build(TESK_TREE_REQUEST, spec);
+    Built b = build(TESK_TREE_REQUEST, rows);
     find(b.root, "inventory/entities/entity")->edit_op = EDIT_DELETE;
     find(b.root, "inventory/entities/entity/attributes")->edit_op = EDIT_REMOVE;
     EXPECT_EQ(render_ok(b.tree),
@@ -312,13 +312,13 @@ TEST(XmlRender, RequestShowsSelectionsMatchesAndEditOperations)
 
 TEST(XmlRender, BothNativeRootsShareOneWrapper)
 {
-    const Spec spec[] = {
+    const NodeRow rows[] = {
         {-1, "inventory", kOperNs, nullptr},
         {-1, "inventory-configurations", kCfgNs, nullptr},
         {1, "entity", kCfgNs, nullptr},
         {2, "name", kCfgNs, "A"},
     };
-    Built b = build(TESK_TREE_REQUEST, spec);
+    Built b = build(TESK_TREE_REQUEST, rows);
     EXPECT_EQ(render_ok(b.tree),
               "<native-request xmlns=\"urn:ocplat-map:host\">\n"
               "  <inventory xmlns=\"http://varnok.example/ns/yang/Varnok-ZEM-ZQ-invmgr-oper\"/>\n"
@@ -333,7 +333,7 @@ TEST(XmlRender, BothNativeRootsShareOneWrapper)
 
 TEST(XmlRender, ReplyWritesIdentitiesWithDeclaredPrefixes)
 {
-    const Spec spec[] = {
+    const NodeRow rows[] = {
         {-1, "components", kOc, nullptr},
         {0, "component", kOc, nullptr},
         {1, "name", kOc, "A"},
@@ -345,7 +345,7 @@ TEST(XmlRender, ReplyWritesIdentitiesWithDeclaredPrefixes)
         {3, "enabled", kOc, "true"}, // a boolean: its value namespace gives no prefix
         {3, "plain", nullptr, "Y"},
     };
-    Built b = build(TESK_TREE_REPLY, spec);
+    Built b = build(TESK_TREE_REPLY, rows);
     tesk_node_t *state = find(b.root, "components/component/state");
     const struct {
         const char *tag, *value_ns;
@@ -384,7 +384,7 @@ TEST(XmlRender, ReplyWritesIdentitiesWithDeclaredPrefixes)
 TEST(XmlRender, AugmentLeavesDeclareTheirNamespaceAndFloatsAreBinary)
 {
     const char *psu = "http://openconfig.net/yang/platform/psu";
-    const Spec spec[] = {
+    const NodeRow rows[] = {
         {-1, "components", kOc, nullptr},
         {0, "component", kOc, nullptr},
         {1, "power-supply", kOc, nullptr},
@@ -395,7 +395,7 @@ TEST(XmlRender, AugmentLeavesDeclareTheirNamespaceAndFloatsAreBinary)
         {1, "state", kOc, nullptr},
         {7, "capacity", kOc, "3000"},      // not the psu module's
     };
-    Built b = build(TESK_TREE_REPLY, spec);
+    Built b = build(TESK_TREE_REPLY, rows);
     EXPECT_EQ(render_ok(b.tree),
               "<components xmlns=\"http://openconfig.net/yang/platform\">\n"
               "  <component>\n"
@@ -443,8 +443,8 @@ TEST(XmlRender, EmptyTreeAndBadTags)
     EXPECT_EQ(render_ok(empty), "<data xmlns=\"urn:ocplat-map:host\"/>\n");
 
     for (const char *tag : {"", "a b", "1st", "x:y"}) {
-        const Spec spec[] = {{-1, "components", kOc, nullptr}, {0, tag, kOc, "v"}};
-        Built b = build(TESK_TREE_REPLY, spec);
+        const NodeRow rows[] = {{-1, "components", kOc, nullptr}, {0, tag, kOc, "v"}};
+        Built b = build(TESK_TREE_REPLY, rows);
         std::string error;
         EXPECT_EQ(ocpxml::render(b.tree.get(), &error), "") << tag;
         EXPECT_NE(error.find("not an XML name"), std::string::npos) << tag;
@@ -464,14 +464,14 @@ TEST(XmlRender, WritesToAFileAsItWalks)
         EXPECT_EQ(fread(text.data(), 1, text.size(), f.get()), text.size());
         return ok ? text : "refused: " + text;
     };
-    const Spec spec[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
+    const NodeRow rows[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
                          {1, "name", kOc, "A & B"}};
-    Built good = build(TESK_TREE_REPLY, spec);
+    Built good = build(TESK_TREE_REPLY, rows);
     std::string error;
     EXPECT_EQ(written(good.tree.get(), &error), render_ok(good.tree));
     EXPECT_EQ(error, "");
 
-    const Spec bad[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
+    const NodeRow bad[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
                         {1, "name", kOc, "A"}, {0, "no name", kOc, nullptr}};
     Built b = build(TESK_TREE_REPLY, bad);
     EXPECT_EQ(written(b.tree.get(), &error), "refused: ");
@@ -518,21 +518,21 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
     struct Case {
         const char *name;
         tesk_tree_kind_t kind;
-        std::vector<Spec> spec;
+        std::vector<NodeRow> rows;
         std::vector<Mark> marks;
     };
     // Two entries; the first one's state is made after the second entry.
     auto two_entries = [](const char *late_tag) {
-        return std::vector<Spec>{{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
+        return std::vector<NodeRow>{{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
                                  {1, "name", kOc, "A"},           {0, "component", kOc, nullptr},
                                  {3, "type", kOc, "FAN"},         {1, late_tag, kOc, nullptr},
                                  {5, "type", kOc, "LINECARD"},    {3, "bad tag", kOc, nullptr}};
     };
     // The same without the bad tag.
     auto written = [&] {
-        std::vector<Spec> spec = two_entries("state");
-        spec.pop_back();
-        return spec;
+        std::vector<NodeRow> rows = two_entries("state");
+        rows.pop_back();
+        return rows;
     };
     const Case cases[] = {
         {"empty", TESK_TREE_REPLY, {}, {}},
@@ -580,7 +580,7 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
     for (const Case &c : cases) {
         Tree t(tesk_tree_new(c.kind));
         std::vector<tesk_node_t *> made;
-        for (const Spec &s : c.spec)
+        for (const NodeRow &s : c.rows)
             made.push_back(tesk_tree_add_child(t.get(), s.parent < 0 ? nullptr : made[s.parent],
                                                s.tag, s.ns, s.value));
         for (const Mark &m : c.marks) {
@@ -711,7 +711,7 @@ TEST(XmlRender, LaysOutAndEscapesAsLibxml2sWriter)
     for (int c = 1; c < 256; c++)
         every_byte += static_cast<char>(c);
     const char *odd_ns = "urn:x?a=\"1\"&b=<2>\t\n\r\xc3\xa9\xe2\x82\xac";
-    const Spec spec[] = {
+    const NodeRow rows[] = {
         {-1, "components", kOc, nullptr},
         {0, "component", kOc, nullptr},
         {1, "name", kOc, every_byte.c_str()},
@@ -726,7 +726,7 @@ TEST(XmlRender, LaysOutAndEscapesAsLibxml2sWriter)
         {1, "last", nullptr, "z"},
     };
     for (tesk_tree_kind_t kind : {TESK_TREE_REPLY, TESK_TREE_INPUT}) {
-        Built b = build(kind, spec);
+        Built b = build(kind, rows);
         EXPECT_EQ(render_ok(b.tree), libxml2_writer(b.root));
     }
 }
