@@ -347,6 +347,7 @@ TEST(StandinTrees, EntriesAreFoundByTheirKeyAsItIsNow)
     tesk_node_t *id1 = f.search("1", "id");
     EXPECT_EQ(id1, f.search("1", "id"));
     EXPECT_EQ(a, f.search("A")); // back to names
+    EXPECT_EQ(b, f.search("C")); // every entry, not just the first
     EXPECT_EQ("components(component(name=A),component(name=C),component(name=B),component(id=1))",
               f.dump());
 }

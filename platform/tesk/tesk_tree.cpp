@@ -89,7 +89,8 @@ inline bool is_other(uint32_t v) { return v != kNone && (v & kOther); }
 // record is made from them where one is read.
 struct Node {
     const char *value = nullptr; // while it has no record
-    uint32_t tag = kNone;        // interned
+    // Its tag (interned); kOther marks a list entry.
+    uint32_t tag_or_entry = kNone;
     // Its namespace (interned) while it has no record; then, kOther, the
     // record's number in the tree's recs.
     uint32_t ns_or_rec = kNone;
@@ -101,21 +102,30 @@ struct Node {
     // their hash slots start in group_slot_store, after their number and the
     // chain.
     uint32_t group_head = kNone;
-    uint32_t list = kNone;       // the list this node is an entry of
-    uint32_t next_entry = kNone; // in that list
 
+    uint32_t tag() const { return is_other(tag_or_entry) ? tag_or_entry & ~kOther : tag_or_entry; }
+    bool is_entry() const { return is_other(tag_or_entry); }
     uint32_t rec() const { return is_other(ns_or_rec) ? ns_or_rec & ~kOther : kNone; }
     uint32_t ns() const { return is_other(ns_or_rec) ? kNone : ns_or_rec; }
     uint32_t group_slots() const { return is_other(group_head) ? group_head & ~kOther : kNone; }
 };
 
+static_assert(sizeof(Node) == 32, "two nodes a cache line");
+
 struct List {
     uint32_t tag = kNone; // of its entries
     uint32_t key_tag = kNone;
     uint32_t key_set = kNone; // its entries' keys in the key table
+    // Its entries in order: a chain of entry links, kept off the nodes as
+    // only a change of key tag walks it.
     uint32_t first = kNone;
     uint32_t last = kNone;
-    uint32_t current = kNone;
+    uint32_t current = kNone; // a node
+};
+
+struct EntryLink {
+    uint32_t entry = kNone;
+    uint32_t next = kNone;
 };
 
 // The children of one node with one tag.
@@ -212,6 +222,7 @@ struct tesk_tree {
     tesk::Pool<tesk_node_t> recs{rec_arena}; // the records handed out
     tesk::Pool<Group> groups{build_arena};
     tesk::Pool<List> lists{build_arena};
+    tesk::Pool<EntryLink> entry_links{build_arena};
     tesk::Interner texts;      // tags and namespaces
     tesk::Interner list_paths; // lists that callers started
     tesk::Table<KeySlot> keys;
@@ -337,7 +348,7 @@ struct tesk_tree {
         // Made whole, then stored at once: clearing r in place first costs
         // more than the record's few fields.
         tesk_node_t made{};
-        made.tag = text_of(n.tag);
+        made.tag = text_of(n.tag());
         made.value = n.value;
         made.ns = text_of(n.ns());
         made.edit_op = EDIT_MERGE;
@@ -412,7 +423,7 @@ struct tesk_tree {
         Node &n = nodes[idx];
         n.ns_or_rec = ns;
         n.parent = parent;
-        n.tag = tag;
+        n.tag_or_entry = tag;
         if (parent != kNone) {
             Node &p = nodes[parent];
             if (p.last_kid == kNone) {
@@ -430,7 +441,8 @@ struct tesk_tree {
 
     uint32_t group_tag(const Group &g) const
     {
-        return g.ref & kListRef ? lists[g.ref & ~kListRef].tag : nodes[g.ref].tag;
+        return g.ref & kListRef ? lists[g.ref & ~kListRef].tag
+                                : nodes[g.ref].tag_or_entry; // a single node is no entry
     }
 
     // A list path as search_or_add_list takes it: the path above its last
@@ -598,7 +610,7 @@ struct tesk_tree {
         ungrouped_from = kNone;
         for (uint32_t idx = from; idx < nodes.size(); idx++) {
             uint32_t chain = kNone;
-            if (!find_group(nodes[idx].parent, nodes[idx].tag, &chain))
+            if (!find_group(nodes[idx].parent, nodes[idx].tag(), &chain))
                 add_group(nodes[idx].parent, idx, chain);
         }
     }
@@ -656,16 +668,31 @@ struct tesk_tree {
         moves++;
     }
 
+    // Node becomes the last entry of l.
+    void link_entry(List &l, uint32_t node)
+    {
+        nodes[node].tag_or_entry |= kOther;
+        uint32_t link = entry_links.add();
+        entry_links[link].entry = node;
+        if (l.last == kNone)
+            l.first = link;
+        else
+            entry_links[l.last].next = link;
+        l.last = link;
+    }
+
+    // The list whose entry node is.
+    uint32_t list_of_entry(uint32_t node)
+    {
+        const Node &n = nodes[node];
+        return find_group(n.parent, n.tag())->ref & ~kListRef;
+    }
+
     uint32_t new_entry(uint32_t parent, uint32_t list, const char *ns)
     {
         List &l = lists[list];
         uint32_t e = new_node(parent, l.tag, ns);
-        nodes[e].list = list;
-        if (l.last == kNone)
-            l.first = e;
-        else
-            nodes[l.last].next_entry = e;
-        l.last = e;
+        link_entry(l, e);
         set_current(l, e);
         return e;
     }
@@ -704,8 +731,8 @@ struct tesk_tree {
         g->ref = list | kListRef;
         shape++;
         List &l = lists[list];
-        l.first = l.last = l.current = node;
-        nodes[node].list = list;
+        link_entry(l, node);
+        l.current = node;
         index_entry(list, node);
         return list;
     }
@@ -915,7 +942,7 @@ struct tesk_tree {
             chain.push_back(idx);
         std::string path;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            path.append("/").append(texts[nodes[*it].tag].view());
+            path.append("/").append(texts[nodes[*it].tag()].view());
         return path;
     }
 
@@ -991,8 +1018,10 @@ struct tesk_tree {
         }
         if (now == old || n.parent == kNone)
             return;
-        uint32_t list = nodes[n.parent].list;
-        if (list == kNone || lists[list].key_tag != n.tag)
+        if (!nodes[n.parent].is_entry())
+            return;
+        uint32_t list = list_of_entry(n.parent);
+        if (lists[list].key_tag != n.tag())
             return;
         uint32_t set = lists[list].key_set;
         if (old) {
@@ -1010,8 +1039,8 @@ struct tesk_tree {
             return;
         l.key_tag = key_tag;
         l.key_set = key_sets++;
-        for (uint32_t e = l.first; e != kNone; e = nodes[e].next_entry)
-            index_entry(list, e);
+        for (uint32_t link = l.first; link != kNone; link = entry_links[link].next)
+            index_entry(list, entry_links[link].entry);
     }
 
     // Child of a finalized node reached by tag, made when missing: the child
@@ -1059,7 +1088,7 @@ struct tesk_tree {
         size_t n = sizeof *this + arena.held() + build_arena.held() + rec_arena.held() +
                    nodes.index_bytes() +
                    recs.index_bytes() + groups.index_bytes() +
-                   lists.index_bytes() + texts.bytes() + list_paths.bytes() + keys.bytes() +
+                   lists.index_bytes() + entry_links.index_bytes() + texts.bytes() + list_paths.bytes() + keys.bytes() +
                    path_index.bytes() + paths.capacity() * sizeof(ResolvedPath) +
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
                    path_steps.capacity() * sizeof(PathStep) +
@@ -1235,6 +1264,7 @@ struct tesk_tree {
         recs.clear(); // their memory holds the layout now
         groups.clear();
         lists.clear();
+        entry_links.clear();
         keys = {};
         list_paths.clear();
         path_index = {};
@@ -1369,7 +1399,7 @@ uint32_t tesk_tree_add_built_numbered(tesk_tree_t *tree, uint32_t parent, uint32
     if (tree->ungrouped_from == kNone)
         tree->ungrouped_from = idx;
     // Only a list entry's key is indexed, and only path adds make lists.
-    if (tree->nodes[parent].list != kNone)
+    if (tree->nodes[parent].is_entry())
         tree->set_build_value(idx, value);
     else if (tree->is_value(value))
         tree->nodes[idx].value = tree->arena.copy({value, value_len});
@@ -1420,7 +1450,7 @@ size_t tesk_tree_built_views(const tesk_tree_t *tree, uint32_t first, tesk_built
         tesk_built_view_t &view = views[read];
         uint32_t layout_flags = n.last_kid != kNone ? NODE_CHILDREN_VALID : NODE_IS_LEAF;
         if (n.rec() == kNone) {
-            view = {tree->text_of(n.tag), n.value, tree->text_of(n.ns()), nullptr, EDIT_MERGE,
+            view = {tree->text_of(n.tag()), n.value, tree->text_of(n.ns()), nullptr, EDIT_MERGE,
                     layout_flags | (n.value ? NODE_HAS_VALUE : 0u), 0, kNone, kNone};
         } else {
             const tesk_node_t &r = tree->recs[n.rec()];
