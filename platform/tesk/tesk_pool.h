@@ -113,6 +113,16 @@ public:
         return p;
     }
 
+    // A copy of a terminated text, made with its zero in one piece: most
+    // values of a tree are copied so.
+    __attribute__((always_inline)) const char *copy(const char *s)
+    {
+        size_t n = strlen(s) + 1;
+        char *p = (char *)alloc(n, 1);
+        memcpy(p, s, n);
+        return p;
+    }
+
     // Bytes of the blocks taken so far.
     size_t held() const { return held_; }
 

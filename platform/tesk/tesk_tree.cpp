@@ -644,7 +644,7 @@ struct tesk_tree {
     {
         if (!is_value(value))
             return;
-        nodes[key].value = copy_value(value);
+        nodes[key].value = arena.copy(value);
         keys.insert(KeySlot{hash, set, nodes[key].parent, nodes[key].value});
     }
 
@@ -976,15 +976,6 @@ struct tesk_tree {
         }
     }
 
-    // A value's copy in the tree, made in place: most adds make one.
-    TESK_INLINE const char *copy_value(const char *value)
-    {
-        size_t n = strlen(value) + 1;
-        char *p = (char *)arena.alloc(n, 1);
-        memcpy(p, value, n);
-        return p;
-    }
-
     // A value lands on a node; a selection leaves what is there.
     bool is_value(const char *value) const
     {
@@ -995,7 +986,7 @@ struct tesk_tree {
     {
         if (!is_value(value))
             return;
-        rec.value = copy_value(value);
+        rec.value = arena.copy(value);
         rec.node_flags |= NODE_HAS_VALUE;
     }
 
@@ -1014,7 +1005,7 @@ struct tesk_tree {
             set_value(recs[rec], value);
             now = recs[rec].value;
         } else if (is_value(value)) {
-            now = n.value = copy_value(value);
+            now = n.value = arena.copy(value);
         }
         if (now == old || n.parent == kNone)
             return;
