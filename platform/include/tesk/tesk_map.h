@@ -83,6 +83,7 @@ typedef struct tesk_node {
     const char *value;
     const char *ns;
     uint32_t edit_op;
+    uint32_t fw_id;             /* framework private, in what would be padding */
     struct tesk_node *children; /* one contiguous array */
     uint32_t child_count;
     uint32_t map_state;
@@ -93,7 +94,6 @@ typedef struct tesk_node {
     uint32_t node_flags;
     uint32_t mark_flags;
     struct tesk_tree *owner; /* framework private */
-    uint32_t fw_id;          /* framework private */
 } tesk_node_t;
 
 /* The operation block the request record points to. */
