@@ -150,12 +150,14 @@ uint32_t group_capacity(uint32_t count)
 }
 
 // An entry of a list by the value of its key; a list's key set changes with
-// its key tag, which leaves the keys of the old one unreachable.
+// its key tag, which leaves the keys of the old one unreachable. The slot
+// names the key node, whose parent is the entry and whose value the key:
+// half the bytes of keeping both, and only a slot whose hash matches reads
+// the node.
 struct KeySlot {
     uint32_t hash = 0;
     uint32_t set = kNone;
-    uint32_t entry = kNone;
-    const char *key = nullptr;
+    uint32_t key = kNone; // a node
     bool empty() const { return set == kNone; }
 };
 
@@ -689,7 +691,8 @@ struct tesk_tree {
     KeySlot *find_key(uint32_t set, const char *key, uint32_t hash)
     {
         return keys.find(hash, [&](const KeySlot &k) {
-            return k.set == set && strcmp(k.key, key) == 0;
+            const char *text = k.set == set ? value_of(k.key) : nullptr;
+            return text && strcmp(text, key) == 0;
         });
     }
     KeySlot *find_key(uint32_t set, const char *key)
@@ -704,21 +707,23 @@ struct tesk_tree {
         if (!is_value(value))
             return;
         nodes[key].value = arena.copy(value);
-        keys.insert(KeySlot{hash, set, nodes[key].parent, nodes[key].value});
+        keys.insert(KeySlot{hash, set, key});
     }
 
-    // The first entry with a key keeps it.
-    void add_key(uint32_t set, const char *key, uint32_t entry)
+    // The entry whose key node is key, which has a value, unless the first
+    // entry with that key has it already.
+    void add_key(uint32_t set, uint32_t key)
     {
-        if (!find_key(set, key))
-            keys.insert(KeySlot{hash_mix(hash_text(key), set), set, entry, key});
+        uint32_t hash = key_hash(set, value_of(key));
+        if (!find_key(set, value_of(key), hash))
+            keys.insert(KeySlot{hash, set, key});
     }
 
     void index_entry(uint32_t list, uint32_t entry)
     {
         uint32_t key = single_child(entry, lists[list].key_tag);
         if (key != kNone && value_of(key))
-            add_key(lists[list].key_set, value_of(key), entry);
+            add_key(lists[list].key_set, key);
     }
 
     void set_current(List &l, uint32_t entry)
@@ -1057,29 +1062,26 @@ struct tesk_tree {
         const char *old = rec == kNone ? n.value : recs[rec].value;
         // The same text again (a key its entry was made with, mostly): the
         // copy there stands, and so does its place in the key index.
-        if (old && value && strcmp(old, value) == 0)
+        if ((old && value && strcmp(old, value) == 0) || !is_value(value))
             return;
-        const char *now = old;
-        if (rec != kNone) {
-            set_value(recs[rec], value);
-            now = recs[rec].value;
-        } else if (is_value(value)) {
-            now = n.value = arena.copy(value);
+        // A key's slot reads the key node's value: it goes before the value.
+        uint32_t set = kNone;
+        if (n.parent != kNone && nodes[n.parent].is_entry()) {
+            uint32_t list = list_of_entry(n.parent);
+            if (lists[list].key_tag == n.tag())
+                set = lists[list].key_set;
         }
-        if (now == old || n.parent == kNone)
-            return;
-        if (!nodes[n.parent].is_entry())
-            return;
-        uint32_t list = list_of_entry(n.parent);
-        if (lists[list].key_tag != n.tag())
-            return;
-        uint32_t set = lists[list].key_set;
-        if (old) {
+        if (set != kNone && old) {
             KeySlot *k = find_key(set, old);
-            if (k && k->entry == n.parent)
+            if (k && nodes[k->key].parent == n.parent)
                 keys.erase(k);
         }
-        add_key(set, now, n.parent);
+        if (rec != kNone)
+            set_value(recs[rec], value);
+        else
+            n.value = arena.copy(value);
+        if (set != kNone)
+            add_key(set, idx);
     }
 
     void set_key_tag(uint32_t list, uint32_t key_tag)
@@ -1605,7 +1607,7 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
         KeySlot *k = t->find_key(set, key_value, hash);
         found = k != nullptr;
         if (found) {
-            entry = k->entry;
+            entry = t->nodes[k->key].parent;
         } else {
             entry = t->new_entry(parent, list, ns);
             uint32_t key = t->new_node(entry, key_id, ns);
