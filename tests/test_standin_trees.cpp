@@ -116,6 +116,16 @@ TEST(StandinTrees, PathsFollowTheCurrentEntryHoweverItChanged)
              f.add("/a/other/item/v", "5");
          },
          "a(item(v=1,w=2),item(v=3),other(item(v=5)))"},
+        {"a list beside single nodes",
+         [](Fixture &f) {
+             tesk_node_t *a = nullptr;
+             f.add("/a", nullptr, 0, nullptr, &a);
+             f.add("/a/x", "1");
+             f.add("/a/item", nullptr, 1);
+             f.add("/a/item/v", "2");
+             f.add("x", "3", 0, a); // found anew below a, not through the path
+         },
+         "a(x=3,item(v=2))"},
         {"a path that stops short of the last one",
          [](Fixture &f) {
              f.add("/a/b/c/d", "1");
@@ -228,6 +238,33 @@ TEST(StandinTrees, NodesAddedByNumberBetweenPathAddsJoinTheirGroups)
     EXPECT_EQ("top(t0=1(z=c),t1=1,t2=1,t3=1,t4=1,t5=1(x=a),t6=1,t7=1,t8=1,t9=1,t10=1,t5=2,"
               "t11=1(y=b),t11=2,t0=3,t12=d)",
               Fixture::dump(tesk_tree_root(in)));
+    tesk_tree_free(in);
+}
+
+// The same below a node with more children than a lookup walks through, two
+// tags of them twice: a path add finds the first node of its tag, one added
+// by number after the lookups began too.
+TEST(StandinTrees, NodesAddedByNumberPastTheChildrenWalkedJoinTheirGroups)
+{
+    Fixture f;
+    tesk_tree_t *in = tesk_tree_new(TESK_TREE_INPUT);
+    uint32_t top = tesk_tree_add_built(in, 0, "top", kNs, nullptr);
+    std::string want;
+    for (int i = 0; i < 20; i++) {
+        int n = i < 2 ? i : i - 2; // t0, t1, t0, t1, t2, ... t17
+        std::string tag = "t" + std::to_string(n), value = std::to_string(i);
+        tesk_tree_add_built(in, top, tag.c_str(), kNs, value.c_str());
+        const char *below = i == 0 ? "(w=d)" : i == 1 ? "(z=c)" : n == 17 ? "(x=a)" : "";
+        want += (i ? "," : "") + tag + "=" + value + below;
+    }
+    EXPECT_EQ(0u, f.add("/top/t17/x", "a", 0, tesk_tree_root(in)));
+    tesk_tree_add_built(in, top, "t18", kNs, "20");
+    tesk_tree_add_built(in, top, "t1", kNs, "21");
+    EXPECT_EQ(0u, f.add("/top/t18/y", "b", 0, tesk_tree_root(in)));
+    EXPECT_EQ(0u, f.add("/top/t1/z", "c", 0, tesk_tree_root(in)));
+    EXPECT_EQ(0u, f.add("/top/t0/w", "d", 0, tesk_tree_root(in)));
+    tesk_tree_finalize(in);
+    EXPECT_EQ("top(" + want + ",t18=20(y=b),t1=21)", Fixture::dump(tesk_tree_root(in)));
     tesk_tree_free(in);
 }
 

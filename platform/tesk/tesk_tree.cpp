@@ -6,10 +6,12 @@
 // (tesk_node_t, whose address never moves) only once a caller is handed one. The children of one node
 // that share a tag form a group: a single node, or a list with its entries,
 // its current entry and its entries by key in a table of the tree (nodes
-// added by number join theirs only once groups are looked at). A node
-// chains its groups, which were mostly made together and so sit together;
-// a node with many also has them hashed, in the arena next to them. Tags and
-// namespaces are interned. An absolute path is parsed once per tree, into
+// added by number join theirs only once groups are looked at). Most nodes
+// have no list below them and few children: those children are their
+// groups, and need no record. Other nodes chain records of their groups,
+// which were mostly made together and so sit together; a node with many
+// also has them hashed, in the arena next to them. Tags and namespaces are
+// interned. An absolute path is parsed once per tree, into
 // steps that the paths with a common prefix share; each step keeps the node
 // it reached, so an add walks again only from the first list on its path
 // whose current entry has changed since. Finalize copies the records into one
@@ -98,9 +100,10 @@ struct Node {
     // Children in insertion order, in a ring: the last one's next is the first.
     uint32_t last_kid = kNone;
     uint32_t next_sibling = kNone;
-    // The chain of its groups; or, kOther, past kGroupIndexAt groups, where
-    // their hash slots start in group_slot_store, after their number and the
-    // chain.
+    // kNone while its children are its groups: none of them an entry, and
+    // at most kGroupIndexAt of them looked through. Else the chain of its
+    // group records; or, kOther, past kGroupIndexAt groups, where their hash
+    // slots start in group_slot_store, after their number and the chain.
     uint32_t group_head = kNone;
 
     uint32_t tag() const { return is_other(tag_or_entry) ? tag_or_entry & ~kOther : tag_or_entry; }
@@ -147,12 +150,14 @@ uint32_t group_capacity(uint32_t count)
 }
 
 // An entry of a list by the value of its key; a list's key set changes with
-// its key tag, which leaves the keys of the old one unreachable.
+// its key tag, which leaves the keys of the old one unreachable. The slot
+// names the key node, whose parent is the entry and whose value the key:
+// half the bytes of keeping both, and only a slot whose hash matches reads
+// the node.
 struct KeySlot {
     uint32_t hash = 0;
     uint32_t set = kNone;
-    uint32_t entry = kNone;
-    const char *key = nullptr;
+    uint32_t key = kNone; // a node
     bool empty() const { return set == kNone; }
 };
 
@@ -493,28 +498,44 @@ struct tesk_tree {
         return id;
     }
 
-    // By the tag's text: a node with few groups compares their tags, which
-    // needs no hash of the text.
-    Group *find_group(uint32_t parent, std::string_view tag)
+    // The group of tag below parent: a single node, a list with kListRef, or
+    // kNone. *chain, when not found in a short chain of group records: its
+    // length, which add_group then need not count.
+    TESK_INLINE uint32_t find_group(uint32_t parent, uint32_t tag, uint32_t *chain = nullptr)
     {
         join_groups();
-        const Node &p = nodes[parent];
-        if (p.group_slots() != kNone) {
-            uint32_t t = texts.find(tag, hash_text(tag));
-            return t == kNone ? nullptr : find_group(parent, t);
-        }
-        for (uint32_t g = p.group_head; g != kNone; g = groups[g].next)
-            if (texts[group_tag(groups[g])].view() == tag)
-                return &groups[g];
-        return nullptr;
+        if (nodes[parent].group_head == kNone)
+            return find_kid(parent, tag, chain);
+        const Group *g = find_recorded_group(nodes[parent], tag, chain);
+        return g ? g->ref : kNone;
     }
 
-    // *chain, when not found below a node without hashed groups: the length
-    // of its chain, which add_group then need not count.
-    TESK_INLINE Group *find_group(uint32_t parent, uint32_t tag, uint32_t *chain = nullptr)
+    // find_group below a node whose children are its groups: the first child
+    // with the tag. One with more children than a chain of groups would hold
+    // has them recorded instead.
+    TESK_INLINE uint32_t find_kid(uint32_t parent, uint32_t tag, uint32_t *chain)
     {
-        join_groups();
-        const Node &p = nodes[parent];
+        uint32_t last = nodes[parent].last_kid;
+        if (last == kNone)
+            return kNone;
+        uint32_t kid = nodes[last].next_sibling;
+        for (uint32_t seen = 1;; seen++) {
+            if (nodes[kid].tag_or_entry == tag) // no child here is an entry
+                return kid;
+            if (kid == last)
+                return kNone;
+            if (seen == kGroupIndexAt)
+                break;
+            kid = nodes[kid].next_sibling;
+        }
+        record_groups(parent);
+        const Group *g = find_recorded_group(nodes[parent], tag, chain);
+        return g ? g->ref : kNone;
+    }
+
+    // find_group below a node whose groups are recorded.
+    TESK_INLINE Group *find_recorded_group(const Node &p, uint32_t tag, uint32_t *chain)
+    {
         if (p.group_slots() != kNone)
             return find_hashed_group(p, tag);
         uint32_t length = 0;
@@ -536,6 +557,30 @@ struct tesk_tree {
         return nullptr;
     }
 
+    // The recorded group of a single node or list that find_group found.
+    Group &recorded_group(uint32_t parent, uint32_t tag)
+    {
+        if (nodes[parent].group_head == kNone)
+            record_groups(parent);
+        return *find_recorded_group(nodes[parent], tag, nullptr);
+    }
+
+    // Gives a node whose children are its groups a record of each, in the
+    // order of the children: the first of a tag stands for it.
+    __attribute__((noinline)) void record_groups(uint32_t parent)
+    {
+        uint32_t last = nodes[parent].last_kid;
+        if (last == kNone)
+            return;
+        for (uint32_t kid = nodes[last].next_sibling;; kid = nodes[kid].next_sibling) {
+            uint32_t chain = kNone;
+            if (!find_recorded_group(nodes[parent], nodes[kid].tag_or_entry, &chain))
+                record_group(parent, kid, chain);
+            if (kid == last)
+                return;
+        }
+    }
+
     void index_group(uint32_t at, uint32_t capacity, uint32_t group)
     {
         uint32_t *slots = &group_slot_store[at];
@@ -546,13 +591,25 @@ struct tesk_tree {
         slots[i] = group;
     }
 
+    // A new group below parent: ref is a child of it, or a list. Until a list
+    // comes, a child needs no record: the children are the groups.
+    TESK_INLINE void add_group(uint32_t parent, uint32_t ref, uint32_t chain = kNone)
+    {
+        join_groups();
+        if (nodes[parent].group_head == kNone) {
+            if (!(ref & kListRef))
+                return;
+            record_groups(parent);
+        }
+        record_group(parent, ref, chain);
+    }
+
     // A node's index is a run of the slot store after the number of groups
     // and the first of their chain; one that fills up is made anew at its
     // end, twice the size, and the old run is left unused. Below the index
     // the number is the chain's length.
-    TESK_INLINE void add_group(uint32_t parent, uint32_t ref, uint32_t chain = kNone)
+    TESK_INLINE void record_group(uint32_t parent, uint32_t ref, uint32_t chain)
     {
-        join_groups();
         uint32_t idx = groups.add();
         Node &p = nodes[parent];
         uint32_t at = p.group_slots();
@@ -564,7 +621,7 @@ struct tesk_tree {
         index_new_group(parent, idx, chain);
     }
 
-    // add_group past a short chain whose length it knows.
+    // record_group past a short chain whose length it knows.
     __attribute__((noinline)) void index_new_group(uint32_t parent, uint32_t idx, uint32_t chain)
     {
         Node &p = nodes[parent];
@@ -597,7 +654,8 @@ struct tesk_tree {
 
     // Nodes added by number join their groups only once groups are looked at:
     // a tree that is loaded and sealed never needs them. Until then every
-    // node from ungrouped_from on was added by number.
+    // node from ungrouped_from on was added by number. One below a node whose
+    // children are its groups is in its group already.
     uint32_t ungrouped_from = kNone;
     void join_groups()
     {
@@ -609,17 +667,20 @@ struct tesk_tree {
         uint32_t from = ungrouped_from;
         ungrouped_from = kNone;
         for (uint32_t idx = from; idx < nodes.size(); idx++) {
+            uint32_t parent = nodes[idx].parent;
+            if (nodes[parent].group_head == kNone)
+                continue;
             uint32_t chain = kNone;
-            if (!find_group(nodes[idx].parent, nodes[idx].tag(), &chain))
-                add_group(nodes[idx].parent, idx, chain);
+            if (!find_recorded_group(nodes[parent], nodes[idx].tag(), &chain))
+                record_group(parent, idx, chain);
         }
     }
 
     // First child of node idx with this tag, when it is a single node.
     uint32_t single_child(uint32_t idx, uint32_t tag)
     {
-        Group *g = find_group(idx, tag);
-        return g && !(g->ref & kListRef) ? g->ref : kNone;
+        uint32_t g = find_group(idx, tag);
+        return g != kNone && !(g & kListRef) ? g : kNone;
     }
 
     static uint32_t key_hash(uint32_t set, const char *key)
@@ -630,7 +691,8 @@ struct tesk_tree {
     KeySlot *find_key(uint32_t set, const char *key, uint32_t hash)
     {
         return keys.find(hash, [&](const KeySlot &k) {
-            return k.set == set && strcmp(k.key, key) == 0;
+            const char *text = k.set == set ? value_of(k.key) : nullptr;
+            return text && strcmp(text, key) == 0;
         });
     }
     KeySlot *find_key(uint32_t set, const char *key)
@@ -645,21 +707,23 @@ struct tesk_tree {
         if (!is_value(value))
             return;
         nodes[key].value = arena.copy(value);
-        keys.insert(KeySlot{hash, set, nodes[key].parent, nodes[key].value});
+        keys.insert(KeySlot{hash, set, key});
     }
 
-    // The first entry with a key keeps it.
-    void add_key(uint32_t set, const char *key, uint32_t entry)
+    // The entry whose key node is key, which has a value, unless the first
+    // entry with that key has it already.
+    void add_key(uint32_t set, uint32_t key)
     {
-        if (!find_key(set, key))
-            keys.insert(KeySlot{hash_mix(hash_text(key), set), set, entry, key});
+        uint32_t hash = key_hash(set, value_of(key));
+        if (!find_key(set, value_of(key), hash))
+            keys.insert(KeySlot{hash, set, key});
     }
 
     void index_entry(uint32_t list, uint32_t entry)
     {
         uint32_t key = single_child(entry, lists[list].key_tag);
         if (key != kNone && value_of(key))
-            add_key(lists[list].key_set, value_of(key), entry);
+            add_key(lists[list].key_set, key);
     }
 
     void set_current(List &l, uint32_t entry)
@@ -685,7 +749,7 @@ struct tesk_tree {
     uint32_t list_of_entry(uint32_t node)
     {
         const Node &n = nodes[node];
-        return find_group(n.parent, n.tag())->ref & ~kListRef;
+        return find_group(n.parent, n.tag()) & ~kListRef;
     }
 
     uint32_t new_entry(uint32_t parent, uint32_t list, const char *ns)
@@ -721,14 +785,14 @@ struct tesk_tree {
     // reached through it stays the same.
     uint32_t list_group(uint32_t parent, uint32_t tag)
     {
-        Group *g = find_group(parent, tag);
-        if (!g)
+        uint32_t g = find_group(parent, tag);
+        if (g == kNone)
             return new_list_group(parent, tag);
-        if (g->ref & kListRef)
-            return g->ref & ~kListRef;
-        uint32_t node = g->ref;
+        if (g & kListRef)
+            return g & ~kListRef;
+        uint32_t node = g;
         uint32_t list = new_list(tag);
-        g->ref = list | kListRef;
+        recorded_group(parent, tag).ref = list | kListRef;
         shape++;
         List &l = lists[list];
         link_entry(l, node);
@@ -762,21 +826,21 @@ struct tesk_tree {
         uint32_t in = kNone;
         uint32_t idx = kNone;
         uint32_t chain = kNone;
-        Group *g = new_instance ? nullptr : find_group(parent, tag, &chain);
+        uint32_t g = new_instance ? kNone : find_group(parent, tag, &chain);
         if (new_instance) {
             remember_list_path(prefix);
             in = list_group(parent, tag);
             idx = new_entry(parent, in, ns);
-        } else if (!g && step_is_list(s, prefix)) {
+        } else if (g == kNone && step_is_list(s, prefix)) {
             in = new_list_group(parent, tag, chain);
             idx = new_entry(parent, in, ns);
-        } else if (!g) {
+        } else if (g == kNone) {
             idx = new_node(parent, tag, ns);
             add_group(parent, idx, chain);
-        } else if (!(g->ref & kListRef)) {
-            idx = g->ref;
+        } else if (!(g & kListRef)) {
+            idx = g;
         } else {
-            in = g->ref & ~kListRef;
+            in = g & ~kListRef;
             idx = lists[in].current;
             if (idx == kNone)
                 idx = new_entry(parent, in, ns);
@@ -998,29 +1062,26 @@ struct tesk_tree {
         const char *old = rec == kNone ? n.value : recs[rec].value;
         // The same text again (a key its entry was made with, mostly): the
         // copy there stands, and so does its place in the key index.
-        if (old && value && strcmp(old, value) == 0)
+        if ((old && value && strcmp(old, value) == 0) || !is_value(value))
             return;
-        const char *now = old;
-        if (rec != kNone) {
-            set_value(recs[rec], value);
-            now = recs[rec].value;
-        } else if (is_value(value)) {
-            now = n.value = arena.copy(value);
+        // A key's slot reads the key node's value: it goes before the value.
+        uint32_t set = kNone;
+        if (n.parent != kNone && nodes[n.parent].is_entry()) {
+            uint32_t list = list_of_entry(n.parent);
+            if (lists[list].key_tag == n.tag())
+                set = lists[list].key_set;
         }
-        if (now == old || n.parent == kNone)
-            return;
-        if (!nodes[n.parent].is_entry())
-            return;
-        uint32_t list = list_of_entry(n.parent);
-        if (lists[list].key_tag != n.tag())
-            return;
-        uint32_t set = lists[list].key_set;
-        if (old) {
+        if (set != kNone && old) {
             KeySlot *k = find_key(set, old);
-            if (k && k->entry == n.parent)
+            if (k && nodes[k->key].parent == n.parent)
                 keys.erase(k);
         }
-        add_key(set, now, n.parent);
+        if (rec != kNone)
+            set_value(recs[rec], value);
+        else
+            n.value = arena.copy(value);
+        if (set != kNone)
+            add_key(set, idx);
     }
 
     void set_key_tag(uint32_t list, uint32_t key_tag)
@@ -1546,7 +1607,7 @@ uint32_t tesk_map_search_or_add_list(tesk_map_ctx_t *ctx, tesk_node_t *out,
         KeySlot *k = t->find_key(set, key_value, hash);
         found = k != nullptr;
         if (found) {
-            entry = k->entry;
+            entry = t->nodes[k->key].parent;
         } else {
             entry = t->new_entry(parent, list, ns);
             uint32_t key = t->new_node(entry, key_id, ns);
