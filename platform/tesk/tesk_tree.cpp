@@ -358,6 +358,36 @@ struct tesk_tree {
         r = made;
     }
 
+    // Writes the laid-out copy of build node idx at `to`, with its children:
+    // each field stored once where it stays. A record made elsewhere and
+    // copied would be read back in wider pieces than it was written in,
+    // which stalls each copy; and the children set on the copy later, as
+    // its parent's room is long written by then, would read it again.
+    void write_laid_out(uint32_t idx, tesk_node_t *to, tesk_node_t *kids, uint32_t count) const
+    {
+        const Node &n = nodes[idx];
+        if (n.rec() != kNone) {
+            *to = recs[n.rec()];
+        } else { // as snapshot() makes it
+            to->tag = text_of(n.tag());
+            to->value = n.value;
+            to->ns = text_of(n.ns());
+            to->edit_op = EDIT_MERGE;
+            to->map_state = 0;
+            to->map_flags = 0;
+            to->key_mark = 0;
+            to->node_kind = 0;
+            to->value_ns = nullptr;
+            to->node_flags = 0;
+            to->mark_flags = 0;
+            to->owner = const_cast<tesk_tree *>(this);
+            to->fw_id = idx + 1;
+        }
+        to->children = kids;
+        to->child_count = count;
+        set_layout_flags(*to, kids);
+    }
+
     // The record of build node idx for a caller to hold: made the first time.
     tesk_node_t &record(uint32_t idx)
     {
@@ -1092,38 +1122,43 @@ struct tesk_tree {
 
     // Lays the tree out below top, a copy of the root's record: depth first,
     // in the order the nodes were mostly built, each node's children side by
-    // side in the room take(count) gives. A node's children are copied when
-    // it is reached, and they are reached next, first child first; each copy
-    // names its build node by its id, and copied(node) hears of it. Handed-out
-    // records get the children too unless `handed` is false.
+    // side in the room take(count) gives, taken when the node is reached.
+    // Its copy is written then, whole, into the place its parent's room gave
+    // it; it names its build node by its id, and copied(node) hears of it.
+    // Handed-out records get the children too unless `handed` is false.
     template <typename Take, typename Copied>
     void lay_out(tesk_node_t *top, bool handed, Take take, Copied copied)
     {
         if (recs.size() == 1 && lay_out_in_number_order(top, take))
             return;
-        // Each copy with its build node, which is not read back from the copy.
+        // Each place with the build node to copy there.
         std::vector<std::pair<tesk_node_t *, uint32_t>> todo{{top, top->fw_id - 1}};
         std::vector<uint32_t> kid_ids; // of the node at hand, read once
         while (!todo.empty()) {
             auto [out, idx] = todo.back();
             todo.pop_back();
-            Node &b = nodes[idx];
             kid_ids.clear();
             for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k))
                 kid_ids.push_back(k);
             uint32_t kid_count = (uint32_t)kid_ids.size();
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
-            for (uint32_t i = 0; i < kid_count; i++) {
-                snapshot(kid_ids[i], kids[i]);
-                copied(kid_ids[i]);
+            auto give_kids = [&](tesk_node_t &r) {
+                r.children = kids;
+                r.child_count = kid_count;
+                set_layout_flags(r, kids);
+            };
+            if (out == top) {
+                give_kids(*top);
+            } else {
+                // Read whole before copied() can give its record's memory away.
+                write_laid_out(idx, out, kids, kid_count);
+                copied(idx);
             }
+            uint32_t rec = nodes[idx].rec();
+            if (handed && rec != kNone && &recs[rec] != top)
+                give_kids(recs[rec]);
             for (uint32_t i = kid_count; i-- > 0;)
                 todo.push_back({&kids[i], kid_ids[i]});
-            for (tesk_node_t *rec : {out, b.rec() == kNone || !handed ? out : &recs[b.rec()]}) {
-                rec->children = kids;
-                rec->child_count = kid_count;
-                set_layout_flags(*rec, kids);
-            }
         }
     }
 
@@ -1153,21 +1188,19 @@ struct tesk_tree {
             tesk_node_t *next_kid; // where its next child goes
         };
         std::vector<Open> open;
-        auto place = [&](uint32_t idx, tesk_node_t *out) {
-            uint32_t kid_count = kid_counts[idx];
-            tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
-            out->children = kids;
-            out->child_count = kid_count;
-            set_layout_flags(*out, kids);
-            open.push_back({idx, kids});
-        };
-        place(0, top);
+        uint32_t root_kids = kid_counts[0];
+        top->children = root_kids ? take(root_kids) : nullptr;
+        top->child_count = root_kids;
+        set_layout_flags(*top, top->children);
+        open.push_back({0, top->children});
         for (uint32_t i = 1; i < count; i++) {
             while (open.back().node != nodes[i].parent)
                 open.pop_back();
             tesk_node_t *out = open.back().next_kid++;
-            snapshot(i, *out);
-            place(i, out);
+            uint32_t kid_count = kid_counts[i];
+            tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
+            write_laid_out(i, out, kids, kid_count);
+            open.push_back({i, kids});
         }
         return true;
     }
