@@ -1129,8 +1129,6 @@ struct tesk_tree {
     template <typename Take, typename Copied>
     void lay_out(tesk_node_t *top, bool handed, Take take, Copied copied)
     {
-        if (recs.size() == 1 && lay_out_in_number_order(top, take))
-            return;
         // Each place with the build node to copy there.
         std::vector<std::pair<tesk_node_t *, uint32_t>> todo{{top, top->fw_id - 1}};
         std::vector<uint32_t> kid_ids; // of the node at hand, read once
@@ -1166,15 +1164,18 @@ struct tesk_tree {
     // document order, as loading builds it: each node is read once, in
     // number order, and reaches its place through the path to it, rather
     // than each node's children again from their parent. The same take()s
-    // in the same order. False, with nothing laid out, for a tree numbered
-    // otherwise.
+    // in the same order. False for a tree numbered otherwise: with nothing
+    // laid out when `check_first`, which counts each node's children and
+    // checks the order in a pass of its own first; else with part of a
+    // layout, to be made again, as the children of each node are counted
+    // when it is reached and the order is found out only at its first fault.
     template <typename Take>
-    bool lay_out_in_number_order(tesk_node_t *top, Take take)
+    bool lay_out_in_number_order(tesk_node_t *top, Take take, bool check_first)
     {
         uint32_t count = nodes.size();
-        std::vector<uint32_t> kid_counts(count);
+        std::vector<uint32_t> kid_counts(check_first ? count : 0);
         std::vector<uint32_t> path{0}; // from the root to the node before
-        for (uint32_t i = 1; i < count; i++) {
+        for (uint32_t i = 1; i < count && check_first; i++) {
             uint32_t parent = nodes[i].parent;
             while (!path.empty() && path.back() != parent)
                 path.pop_back();
@@ -1183,21 +1184,34 @@ struct tesk_tree {
             kid_counts[parent]++;
             path.push_back(i);
         }
+        // Counted from a node's own children, which in number order are
+        // mostly read next anyway, rather than in a pass over every node.
+        auto kids_of = [&](uint32_t idx) {
+            if (check_first)
+                return kid_counts[idx];
+            uint32_t n = 0;
+            for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k))
+                n++;
+            return n;
+        };
         struct Open {
             uint32_t node;
             tesk_node_t *next_kid; // where its next child goes
         };
         std::vector<Open> open;
-        uint32_t root_kids = kid_counts[0];
+        uint32_t root_kids = kids_of(0);
         top->children = root_kids ? take(root_kids) : nullptr;
         top->child_count = root_kids;
         set_layout_flags(*top, top->children);
         open.push_back({0, top->children});
         for (uint32_t i = 1; i < count; i++) {
-            while (open.back().node != nodes[i].parent)
+            uint32_t parent = nodes[i].parent;
+            while (!open.empty() && open.back().node != parent)
                 open.pop_back();
+            if (open.empty())
+                return false;
             tesk_node_t *out = open.back().next_kid++;
-            uint32_t kid_count = kid_counts[i];
+            uint32_t kid_count = kids_of(i);
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
             write_laid_out(i, out, kids, kid_count);
             open.push_back({i, kids});
@@ -1219,13 +1233,16 @@ struct tesk_tree {
                                                         &layout_capacity);
         layout_count = count;
         size_t next = 0;
-        lay_out(
-            &record(0), true,
-            [&](uint32_t n) {
-                next += n;
-                return &layout[next - n];
-            },
-            [](uint32_t) {});
+        auto take = [&](uint32_t n) {
+            next += n;
+            return &layout[next - n];
+        };
+        // A layout by number that meets a node out of order is made again,
+        // over what it wrote.
+        if (recs.size() > 1 || !lay_out_in_number_order(&record(0), take, false)) {
+            next = 0;
+            lay_out(&record(0), true, take, [](uint32_t) {});
+        }
         return &record(0);
     }
 
@@ -1279,7 +1296,8 @@ struct tesk_tree {
         };
         snapshot(0, sealed_root);
         copied(0);
-        lay_out(&sealed_root, false, take, copied);
+        if (recs.size() > 1 || !lay_out_in_number_order(&sealed_root, take, true))
+            lay_out(&sealed_root, false, take, copied);
         rec_arena.free_own_blocks({spare.begin(), spare.end()}); // never taken
 
         sealed = true;
