@@ -1120,6 +1120,13 @@ struct tesk_tree {
         return n + (sealed ? 0 : layout_count * sizeof(tesk_node_t)) + view_bytes;
     }
 
+    static void give_kids(tesk_node_t &r, tesk_node_t *kids, uint32_t count)
+    {
+        r.children = kids;
+        r.child_count = count;
+        set_layout_flags(r, kids);
+    }
+
     // Lays the tree out below top, a copy of the root's record: depth first,
     // in the order the nodes were mostly built, each node's children side by
     // side in the room take(count) gives, taken when the node is reached.
@@ -1140,13 +1147,8 @@ struct tesk_tree {
                 kid_ids.push_back(k);
             uint32_t kid_count = (uint32_t)kid_ids.size();
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
-            auto give_kids = [&](tesk_node_t &r) {
-                r.children = kids;
-                r.child_count = kid_count;
-                set_layout_flags(r, kids);
-            };
             if (out == top) {
-                give_kids(*top);
+                give_kids(*top, kids, kid_count);
             } else {
                 // Read whole before copied() can give its record's memory away.
                 write_laid_out(idx, out, kids, kid_count);
@@ -1154,17 +1156,18 @@ struct tesk_tree {
             }
             uint32_t rec = nodes[idx].rec();
             if (handed && rec != kNone && &recs[rec] != top)
-                give_kids(recs[rec]);
+                give_kids(recs[rec], kids, kid_count);
             for (uint32_t i = kid_count; i-- > 0;)
                 todo.push_back({&kids[i], kid_ids[i]});
         }
     }
 
-    // The same for a tree with no record but the root's whose numbers run in
-    // document order, as loading builds it: each node is read once, in
-    // number order, and reaches its place through the path to it, rather
-    // than each node's children again from their parent. The same take()s
-    // in the same order. False for a tree numbered otherwise: with nothing
+    // The same for a tree whose numbers run in document order, as loading
+    // and most walks build it: each node is read once, in number order, and
+    // reaches its place through the path to it, rather than each node's
+    // children again from their parent. The same take()s in the same order;
+    // handed-out records but the root's get the children too, and none is
+    // heard of as copied. False for a tree numbered otherwise: with nothing
     // laid out when `check_first`, which counts each node's children and
     // checks the order in a pass of its own first; else with part of a
     // layout, to be made again, as the children of each node are counted
@@ -1200,9 +1203,7 @@ struct tesk_tree {
         };
         std::vector<Open> open;
         uint32_t root_kids = kids_of(0);
-        top->children = root_kids ? take(root_kids) : nullptr;
-        top->child_count = root_kids;
-        set_layout_flags(*top, top->children);
+        give_kids(*top, root_kids ? take(root_kids) : nullptr, root_kids);
         open.push_back({0, top->children});
         for (uint32_t i = 1; i < count; i++) {
             uint32_t parent = nodes[i].parent;
@@ -1214,6 +1215,8 @@ struct tesk_tree {
             uint32_t kid_count = kids_of(i);
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
             write_laid_out(i, out, kids, kid_count);
+            if (uint32_t rec = nodes[i].rec(); rec != kNone)
+                give_kids(recs[rec], kids, kid_count);
             open.push_back({i, kids});
         }
         return true;
@@ -1239,7 +1242,7 @@ struct tesk_tree {
         };
         // A layout by number that meets a node out of order is made again,
         // over what it wrote.
-        if (recs.size() > 1 || !lay_out_in_number_order(&record(0), take, false)) {
+        if (!lay_out_in_number_order(&record(0), take, false)) {
             next = 0;
             lay_out(&record(0), true, take, [](uint32_t) {});
         }
