@@ -1166,8 +1166,8 @@ struct tesk_tree {
     // and most walks build it: each node is read once, in number order, and
     // reaches its place through the path to it, rather than each node's
     // children again from their parent. The same take()s in the same order;
-    // handed-out records but the root's get the children too, and none is
-    // heard of as copied. False for a tree numbered otherwise: with nothing
+    // handed-out records below the root get the children too, and no copy
+    // is heard of. False for a tree numbered otherwise: with nothing
     // laid out when `check_first`, which counts each node's children and
     // checks the order in a pass of its own first; else with part of a
     // layout, to be made again, as the children of each node are counted
@@ -1176,16 +1176,19 @@ struct tesk_tree {
     bool lay_out_in_number_order(tesk_node_t *top, Take take, bool check_first)
     {
         uint32_t count = nodes.size();
-        std::vector<uint32_t> kid_counts(check_first ? count : 0);
-        std::vector<uint32_t> path{0}; // from the root to the node before
-        for (uint32_t i = 1; i < count && check_first; i++) {
-            uint32_t parent = nodes[i].parent;
-            while (!path.empty() && path.back() != parent)
-                path.pop_back();
-            if (path.empty())
-                return false;
-            kid_counts[parent]++;
-            path.push_back(i);
+        std::vector<uint32_t> kid_counts;
+        if (check_first) {
+            kid_counts.resize(count);
+            std::vector<uint32_t> path{0}; // from the root to the node before
+            for (uint32_t i = 1; i < count; i++) {
+                uint32_t parent = nodes[i].parent;
+                while (!path.empty() && path.back() != parent)
+                    path.pop_back();
+                if (path.empty())
+                    return false;
+                kid_counts[parent]++;
+                path.push_back(i);
+            }
         }
         // Counted from a node's own children, which in number order are
         // mostly read next anyway, rather than in a pass over every node.
