@@ -1166,18 +1166,19 @@ struct tesk_tree {
     // and most walks build it: each node is read once, in number order, and
     // reaches its place through the path to it, rather than each node's
     // children again from their parent. The same take()s in the same order;
-    // handed-out records below the root get the children too, and no copy
-    // is heard of. False for a tree numbered otherwise: with nothing
-    // laid out when `check_first`, which counts each node's children and
-    // checks the order in a pass of its own first; else with part of a
+    // handed-out records below the root get the children too when kHanded,
+    // and no copy is heard of. False for a tree numbered otherwise: with
+    // nothing laid out when kCheckFirst, which counts each node's children
+    // and checks the order in a pass of its own first; else with part of a
     // layout, to be made again, as the children of each node are counted
     // when it is reached and the order is found out only at its first fault.
-    template <typename Take>
-    bool lay_out_in_number_order(tesk_node_t *top, Take take, bool check_first)
+    // Both are known where it is called: each form does only its own work.
+    template <bool kCheckFirst, bool kHanded, typename Take>
+    bool lay_out_in_number_order(tesk_node_t *top, Take take)
     {
         uint32_t count = nodes.size();
         std::vector<uint32_t> kid_counts;
-        if (check_first) {
+        if (kCheckFirst) {
             kid_counts.resize(count);
             std::vector<uint32_t> path{0}; // from the root to the node before
             for (uint32_t i = 1; i < count; i++) {
@@ -1193,7 +1194,7 @@ struct tesk_tree {
         // Counted from a node's own children, which in number order are
         // mostly read next anyway, rather than in a pass over every node.
         auto kids_of = [&](uint32_t idx) {
-            if (check_first)
+            if (kCheckFirst)
                 return kid_counts[idx];
             uint32_t n = 0;
             for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k))
@@ -1210,15 +1211,16 @@ struct tesk_tree {
         open.push_back({0, top->children});
         for (uint32_t i = 1; i < count; i++) {
             uint32_t parent = nodes[i].parent;
-            while (!open.empty() && open.back().node != parent)
+            while ((kCheckFirst || !open.empty()) && open.back().node != parent)
                 open.pop_back();
-            if (open.empty())
+            if (!kCheckFirst && open.empty())
                 return false;
             tesk_node_t *out = open.back().next_kid++;
             uint32_t kid_count = kids_of(i);
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
             write_laid_out(i, out, kids, kid_count);
-            if (uint32_t rec = nodes[i].rec(); rec != kNone)
+            uint32_t rec = kHanded ? nodes[i].rec() : kNone;
+            if (rec != kNone)
                 give_kids(recs[rec], kids, kid_count);
             open.push_back({i, kids});
         }
@@ -1245,7 +1247,7 @@ struct tesk_tree {
         };
         // A layout by number that meets a node out of order is made again,
         // over what it wrote.
-        if (!lay_out_in_number_order(&record(0), take, false)) {
+        if (!lay_out_in_number_order<false, true>(&record(0), take)) {
             next = 0;
             lay_out(&record(0), true, take, [](uint32_t) {});
         }
@@ -1302,7 +1304,7 @@ struct tesk_tree {
         };
         snapshot(0, sealed_root);
         copied(0);
-        if (recs.size() > 1 || !lay_out_in_number_order(&sealed_root, take, true))
+        if (recs.size() > 1 || !lay_out_in_number_order<true, false>(&sealed_root, take))
             lay_out(&sealed_root, false, take, copied);
         rec_arena.free_own_blocks({spare.begin(), spare.end()}); // never taken
 
