@@ -363,6 +363,36 @@ struct tesk_tree {
         r = made;
     }
 
+    // Writes the laid-out copy of build node idx at `to`, with its children:
+    // each field stored once where it stays. A record made elsewhere and
+    // copied would be read back in wider pieces than it was written in,
+    // which stalls each copy; and the children set on the copy later, as
+    // its parent's room is long written by then, would read it again.
+    void write_laid_out(uint32_t idx, tesk_node_t *to, tesk_node_t *kids, uint32_t count) const
+    {
+        const Node &n = nodes[idx];
+        if (n.rec() != kNone) {
+            *to = recs[n.rec()];
+        } else { // as snapshot() makes it
+            to->tag = text_of(n.tag());
+            to->value = n.value;
+            to->ns = text_of(n.ns());
+            to->edit_op = EDIT_MERGE;
+            to->map_state = 0;
+            to->map_flags = 0;
+            to->key_mark = 0;
+            to->node_kind = 0;
+            to->value_ns = nullptr;
+            to->node_flags = 0;
+            to->mark_flags = 0;
+            to->owner = const_cast<tesk_tree *>(this);
+            to->fw_id = idx + 1;
+        }
+        to->children = kids;
+        to->child_count = count;
+        set_layout_flags(*to, kids);
+    }
+
     // The record of build node idx for a caller to hold: made the first time.
     tesk_node_t &record(uint32_t idx)
     {
@@ -1151,84 +1181,109 @@ struct tesk_tree {
         return n + (sealed ? 0 : layout_count * sizeof(tesk_node_t)) + view_bytes;
     }
 
+    static void give_kids(tesk_node_t &r, tesk_node_t *kids, uint32_t count)
+    {
+        r.children = kids;
+        r.child_count = count;
+        set_layout_flags(r, kids);
+    }
+
     // Lays the tree out below top, a copy of the root's record: depth first,
     // in the order the nodes were mostly built, each node's children side by
-    // side in the room take(count) gives. A node's children are copied when
-    // it is reached, and they are reached next, first child first; each copy
-    // names its build node by its id, and copied(node) hears of it. Handed-out
-    // records get the children too unless `handed` is false.
+    // side in the room take(count) gives, taken when the node is reached.
+    // Its copy is written then, whole, into the place its parent's room gave
+    // it; it names its build node by its id, and copied(node) hears of it.
+    // Handed-out records get the children too unless `handed` is false.
     template <typename Take, typename Copied>
     void lay_out(tesk_node_t *top, bool handed, Take take, Copied copied)
     {
-        if (recs.size() == 1 && lay_out_in_number_order(top, take))
-            return;
-        // Each copy with its build node, which is not read back from the copy.
+        // Each place with the build node to copy there.
         std::vector<std::pair<tesk_node_t *, uint32_t>> todo{{top, top->fw_id - 1}};
         std::vector<uint32_t> kid_ids; // of the node at hand, read once
         while (!todo.empty()) {
             auto [out, idx] = todo.back();
             todo.pop_back();
-            Node &b = nodes[idx];
             kid_ids.clear();
             for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k))
                 kid_ids.push_back(k);
             uint32_t kid_count = (uint32_t)kid_ids.size();
             tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
-            for (uint32_t i = 0; i < kid_count; i++) {
-                snapshot(kid_ids[i], kids[i]);
-                copied(kid_ids[i]);
+            if (out == top) {
+                give_kids(*top, kids, kid_count);
+            } else {
+                // Read whole before copied() can give its record's memory away.
+                write_laid_out(idx, out, kids, kid_count);
+                copied(idx);
             }
+            uint32_t rec = nodes[idx].rec();
+            if (handed && rec != kNone && &recs[rec] != top)
+                give_kids(recs[rec], kids, kid_count);
             for (uint32_t i = kid_count; i-- > 0;)
                 todo.push_back({&kids[i], kid_ids[i]});
-            for (tesk_node_t *rec : {out, b.rec() == kNone || !handed ? out : &recs[b.rec()]}) {
-                rec->children = kids;
-                rec->child_count = kid_count;
-                set_layout_flags(*rec, kids);
-            }
         }
     }
 
-    // The same for a tree with no record but the root's whose numbers run in
-    // document order, as loading builds it: each node is read once, in
-    // number order, and reaches its place through the path to it, rather
-    // than each node's children again from their parent. The same take()s
-    // in the same order. False, with nothing laid out, for a tree numbered
-    // otherwise.
-    template <typename Take>
+    // The same for a tree whose numbers run in document order, as loading
+    // and most walks build it: each node is read once, in number order, and
+    // reaches its place through the path to it, rather than each node's
+    // children again from their parent. The same take()s in the same order;
+    // handed-out records below the root get the children too when kHanded,
+    // and no copy is heard of. False for a tree numbered otherwise: with
+    // nothing laid out when kCheckFirst, which counts each node's children
+    // and checks the order in a pass of its own first; else with part of a
+    // layout, to be made again, as the children of each node are counted
+    // when it is reached and the order is found out only at its first fault.
+    // Both are known where it is called: each form does only its own work.
+    template <bool kCheckFirst, bool kHanded, typename Take>
     bool lay_out_in_number_order(tesk_node_t *top, Take take)
     {
         uint32_t count = nodes.size();
-        std::vector<uint32_t> kid_counts(count);
-        std::vector<uint32_t> path{0}; // from the root to the node before
-        for (uint32_t i = 1; i < count; i++) {
-            uint32_t parent = nodes[i].parent;
-            while (!path.empty() && path.back() != parent)
-                path.pop_back();
-            if (path.empty())
-                return false;
-            kid_counts[parent]++;
-            path.push_back(i);
+        std::vector<uint32_t> kid_counts;
+        if (kCheckFirst) {
+            kid_counts.resize(count);
+            std::vector<uint32_t> path{0}; // from the root to the node before
+            for (uint32_t i = 1; i < count; i++) {
+                uint32_t parent = nodes[i].parent;
+                while (!path.empty() && path.back() != parent)
+                    path.pop_back();
+                if (path.empty())
+                    return false;
+                kid_counts[parent]++;
+                path.push_back(i);
+            }
         }
+        // Counted from a node's own children, which in number order are
+        // mostly read next anyway, rather than in a pass over every node.
+        auto kids_of = [&](uint32_t idx) {
+            if (kCheckFirst)
+                return kid_counts[idx];
+            uint32_t n = 0;
+            for (uint32_t k = first_kid(idx); k != kNone; k = next_kid(idx, k))
+                n++;
+            return n;
+        };
         struct Open {
             uint32_t node;
             tesk_node_t *next_kid; // where its next child goes
         };
         std::vector<Open> open;
-        auto place = [&](uint32_t idx, tesk_node_t *out) {
-            uint32_t kid_count = kid_counts[idx];
-            tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
-            out->children = kids;
-            out->child_count = kid_count;
-            set_layout_flags(*out, kids);
-            open.push_back({idx, kids});
-        };
-        place(0, top);
+        uint32_t root_kids = kids_of(0);
+        give_kids(*top, root_kids ? take(root_kids) : nullptr, root_kids);
+        open.push_back({0, top->children});
         for (uint32_t i = 1; i < count; i++) {
-            while (open.back().node != nodes[i].parent)
+            uint32_t parent = nodes[i].parent;
+            while ((kCheckFirst || !open.empty()) && open.back().node != parent)
                 open.pop_back();
+            if (!kCheckFirst && open.empty())
+                return false;
             tesk_node_t *out = open.back().next_kid++;
-            snapshot(i, *out);
-            place(i, out);
+            uint32_t kid_count = kids_of(i);
+            tesk_node_t *kids = kid_count ? take(kid_count) : nullptr;
+            write_laid_out(i, out, kids, kid_count);
+            uint32_t rec = kHanded ? nodes[i].rec() : kNone;
+            if (rec != kNone)
+                give_kids(recs[rec], kids, kid_count);
+            open.push_back({i, kids});
         }
         return true;
     }
@@ -1247,13 +1302,16 @@ struct tesk_tree {
                                                         &layout_capacity);
         layout_count = count;
         size_t next = 0;
-        lay_out(
-            &record(0), true,
-            [&](uint32_t n) {
-                next += n;
-                return &layout[next - n];
-            },
-            [](uint32_t) {});
+        auto take = [&](uint32_t n) {
+            next += n;
+            return &layout[next - n];
+        };
+        // A layout by number that meets a node out of order is made again,
+        // over what it wrote.
+        if (!lay_out_in_number_order<false, true>(&record(0), take)) {
+            next = 0;
+            lay_out(&record(0), true, take, [](uint32_t) {});
+        }
         return &record(0);
     }
 
@@ -1307,7 +1365,8 @@ struct tesk_tree {
         };
         snapshot(0, sealed_root);
         copied(0);
-        lay_out(&sealed_root, false, take, copied);
+        if (recs.size() > 1 || !lay_out_in_number_order<true, false>(&sealed_root, take))
+            lay_out(&sealed_root, false, take, copied);
         rec_arena.free_own_blocks({spare.begin(), spare.end()}); // never taken
 
         sealed = true;
