@@ -414,6 +414,36 @@ TEST(StandinTrees, LargeValuesAndManyTreesKeepTheirContents)
     }
 }
 
+// A smaller tree finalized after a larger one lays out in the memory the
+// larger one gave back, however much smaller: a fresh block would fault in
+// new pages each time. Under AddressSanitizer no memory is kept back.
+TEST(StandinTrees, SmallerTreesLayOutInTheMemoryALargerOneGaveBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no memory is kept back under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "no memory is kept back under AddressSanitizer";
+#endif
+#endif
+    auto laid_out = [](int components) {
+        Fixture f;
+        for (int i = 0; i < components; i++) {
+            f.add("/components/component", nullptr, 1);
+            f.add("/components/component/name", std::to_string(i).c_str());
+        }
+        f.dump();
+        const tesk_node_t &list = f.root()->children[0];
+        EXPECT_EQ((uint32_t)components, list.child_count);
+        EXPECT_STREQ(std::to_string(components - 1).c_str(),
+                     list.children[components - 1].children[0].value);
+        return (const void *)f.root()->children;
+    };
+    const void *large = laid_out(3000);
+    EXPECT_EQ(large, laid_out(100));
+    EXPECT_EQ(large, laid_out(2999));
+}
+
 TEST(StandinTrees, ManyCopiesKeepTheirOwners)
 {
     const char *owners[] = {"TESK MAP", "alarm types", nullptr};

@@ -69,11 +69,14 @@ SpareLayout &spare_layout()
 void *layout_block_take(size_t bytes, size_t *capacity)
 {
     if (kKeepSpares && !SpareLayout::gone) {
-        // Taken when it fits without holding twice what is needed; one too
-        // small would be replaced by this one anyway, so it goes now.
+        // Taken whenever it fits, however much larger: its pages are the
+        // process's already, where a fresh block of the size needed would
+        // fault in new ones each time, as it would for every smaller tree
+        // built between larger ones. One too small would be replaced by
+        // this one anyway, so it goes now.
         SpareLayout &s = spare_layout();
         std::lock_guard<std::mutex> hold(s.lock);
-        if (s.block && s.capacity / 2 <= bytes) {
+        if (s.block) {
             void *b = s.block;
             size_t got = s.capacity;
             s.block = nullptr;
