@@ -80,9 +80,8 @@ void *arena_block_take(unsigned size);
 void arena_block_give(void *block, unsigned size);
 
 // The same for the one large array of a finalized tree: the largest given
-// back is kept for the next that fits in it and needs at least half of it.
-// take gives at least `bytes` (*capacity: how many); give takes back what
-// take gave.
+// back is kept for the next that fits in it. take gives at least `bytes`
+// (*capacity: how many); give takes back what take gave.
 void *layout_block_take(size_t bytes, size_t *capacity);
 void layout_block_give(void *block, size_t capacity);
 
