@@ -346,50 +346,51 @@ struct tesk_tree {
     void snapshot(uint32_t idx, tesk_node_t &r) const
     {
         const Node &n = nodes[idx];
-        if (n.rec() != kNone) {
+        if (n.rec() != kNone)
             r = recs[n.rec()];
-            return;
-        }
-        // Made whole, then stored at once: clearing r in place first costs
-        // more than the record's few fields.
-        tesk_node_t made{};
-        made.tag = text_of(n.tag());
-        made.value = n.value;
-        made.ns = text_of(n.ns());
-        made.edit_op = EDIT_MERGE;
-        made.node_flags = n.value ? NODE_HAS_VALUE : 0;
-        made.owner = const_cast<tesk_tree *>(this);
-        made.fw_id = idx + 1;
-        r = made;
+        else
+            make_record(idx, &r, nullptr, 0, n.value ? NODE_HAS_VALUE : 0);
     }
 
-    // Writes the laid-out copy of build node idx at `to`, with its children:
-    // each field stored once where it stays. A record made elsewhere and
-    // copied would be read back in wider pieces than it was written in,
-    // which stalls each copy; and the children set on the copy later, as
-    // its parent's room is long written by then, would read it again.
-    void write_laid_out(uint32_t idx, tesk_node_t *to, tesk_node_t *kids, uint32_t count) const
+    // The record of build node idx, which has none, with these children and
+    // flags, stored at `to` field by field where it stays: one made
+    // elsewhere and copied would be read back in wider pieces than it was
+    // written in, which stalls each copy.
+    TESK_INLINE void make_record(uint32_t idx, tesk_node_t *to, tesk_node_t *kids, uint32_t count,
+                                 uint32_t flags) const
+    {
+        const Node &n = nodes[idx];
+        to->tag = text_of(n.tag());
+        to->value = n.value;
+        to->ns = text_of(n.ns());
+        to->edit_op = EDIT_MERGE;
+        to->fw_id = idx + 1;
+        to->children = kids;
+        to->child_count = count;
+        to->map_state = 0;
+        to->map_flags = 0;
+        to->key_mark = 0;
+        to->node_kind = 0;
+        to->value_ns = nullptr;
+        to->node_flags = flags;
+        to->mark_flags = 0;
+        to->owner = const_cast<tesk_tree *>(this);
+    }
+
+    // Writes the laid-out copy of build node idx at `to`, with its children,
+    // once: the children set on the copy later, when its parent's room is
+    // long written, would read it again.
+    TESK_INLINE void write_laid_out(uint32_t idx, tesk_node_t *to, tesk_node_t *kids,
+                                    uint32_t count) const
     {
         const Node &n = nodes[idx];
         if (n.rec() != kNone) {
             *to = recs[n.rec()];
-        } else { // as snapshot() makes it
-            to->tag = text_of(n.tag());
-            to->value = n.value;
-            to->ns = text_of(n.ns());
-            to->edit_op = EDIT_MERGE;
-            to->map_state = 0;
-            to->map_flags = 0;
-            to->key_mark = 0;
-            to->node_kind = 0;
-            to->value_ns = nullptr;
-            to->node_flags = 0;
-            to->mark_flags = 0;
-            to->owner = const_cast<tesk_tree *>(this);
-            to->fw_id = idx + 1;
+            to->children = kids;
+            to->child_count = count;
+        } else {
+            make_record(idx, to, kids, count, 0);
         }
-        to->children = kids;
-        to->child_count = count;
         set_layout_flags(*to, kids);
     }
 
