@@ -1273,9 +1273,9 @@ struct tesk_tree {
         open.push_back({0, top->children});
         for (uint32_t i = 1; i < count; i++) {
             uint32_t parent = nodes[i].parent;
-            while ((kCheckFirst || !open.empty()) && open.back().node != parent)
+            while (!open.empty() && open.back().node != parent)
                 open.pop_back();
-            if (!kCheckFirst && open.empty())
+            if (open.empty()) // out of order; never after the check first
                 return false;
             tesk_node_t *out = open.back().next_kid++;
             uint32_t kid_count = kids_of(i);
