@@ -214,9 +214,9 @@ TEST(StandinTrees, NodesAddedByNumberJoinTheirTagsGroup)
     tesk_tree_free(in);
 }
 
-// Adds by number and path adds by turns, below a node with more tags than a
-// chain holds: each path add finds the first node of its tag, whenever that
-// node was added.
+// Adds by number and path adds by turns, below a node with a dozen tags,
+// some of them twice: each path add finds the first node of its tag,
+// whenever that node was added.
 TEST(StandinTrees, NodesAddedByNumberBetweenPathAddsJoinTheirGroups)
 {
     Fixture f;

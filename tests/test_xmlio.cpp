@@ -465,14 +465,14 @@ TEST(XmlRender, WritesToAFileAsItWalks)
         return ok ? text : "refused: " + text;
     };
     const NodeRow rows[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
-                         {1, "name", kOc, "A & B"}};
+                            {1, "name", kOc, "A & B"}};
     Built good = build(TESK_TREE_REPLY, rows);
     std::string error;
     EXPECT_EQ(written(good.tree.get(), &error), render_ok(good.tree));
     EXPECT_EQ(error, "");
 
     const NodeRow bad[] = {{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
-                        {1, "name", kOc, "A"}, {0, "no name", kOc, nullptr}};
+                           {1, "name", kOc, "A"}, {0, "no name", kOc, nullptr}};
     Built b = build(TESK_TREE_REPLY, bad);
     EXPECT_EQ(written(b.tree.get(), &error), "refused: ");
     EXPECT_NE(error.find("not an XML name: \"no name\""), std::string::npos) << error;
@@ -523,10 +523,11 @@ TEST(XmlRender, WritesATreeAsBuiltAsOnceFinalized)
     };
     // Two entries; the first one's state is made after the second entry.
     auto two_entries = [](const char *late_tag) {
-        return std::vector<NodeRow>{{-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
-                                 {1, "name", kOc, "A"},           {0, "component", kOc, nullptr},
-                                 {3, "type", kOc, "FAN"},         {1, late_tag, kOc, nullptr},
-                                 {5, "type", kOc, "LINECARD"},    {3, "bad tag", kOc, nullptr}};
+        return std::vector<NodeRow>{
+            {-1, "components", kOc, nullptr}, {0, "component", kOc, nullptr},
+            {1, "name", kOc, "A"},            {0, "component", kOc, nullptr},
+            {3, "type", kOc, "FAN"},          {1, late_tag, kOc, nullptr},
+            {5, "type", kOc, "LINECARD"},     {3, "bad tag", kOc, nullptr}};
     };
     // The same without the bad tag.
     auto written = [&] {

@@ -3,8 +3,8 @@
 //
 // While a tree is built its nodes live in a pool of small records, each
 // linked to its children in insertion order; a node gets a full record
-// (tesk_node_t, whose address never moves) only once a caller is handed one. The children of one node
-// that share a tag form a group: a single node, or a list with its entries,
+// (tesk_node_t, whose address never moves) only once a caller is handed
+// one. The children of one node that share a tag form a group: a single node, or a list with its entries,
 // its current entry and its entries by key in a table of the tree (nodes
 // added by number join theirs only once groups are looked at). Most nodes
 // have no list below them and few children: those children are their
@@ -1089,8 +1089,7 @@ struct tesk_tree {
     TESK_INLINE void set_build_value(uint32_t idx, const char *value)
     {
         Node &n = nodes[idx];
-        uint32_t rec = n.rec();
-        const char *old = rec == kNone ? n.value : recs[rec].value;
+        const char *old = value_of(idx);
         // The same text again (a key its entry was made with, mostly): the
         // copy there stands, and so does its place in the key index.
         if ((old && value && strcmp(old, value) == 0) || !is_value(value))
@@ -1107,8 +1106,8 @@ struct tesk_tree {
             if (k && nodes[k->key].parent == n.parent)
                 keys.erase(k);
         }
-        if (rec != kNone)
-            set_value(recs[rec], value);
+        if (n.rec() != kNone)
+            set_value(recs[n.rec()], value);
         else
             n.value = arena.copy(value);
         if (set != kNone)
@@ -1171,7 +1170,8 @@ struct tesk_tree {
         size_t n = sizeof *this + arena.held() + build_arena.held() + rec_arena.held() +
                    nodes.index_bytes() +
                    recs.index_bytes() + groups.index_bytes() +
-                   lists.index_bytes() + entry_links.index_bytes() + texts.bytes() + list_paths.bytes() + keys.bytes() +
+                   lists.index_bytes() + entry_links.index_bytes() + texts.bytes() +
+                   list_paths.bytes() + keys.bytes() +
                    path_index.bytes() + paths.capacity() * sizeof(ResolvedPath) +
                    path_order.capacity() * sizeof(uint32_t) + step_index.bytes() +
                    path_steps.capacity() * sizeof(PathStep) +
